@@ -1,0 +1,28 @@
+#include "driver/class_name.h"
+
+#include <algorithm>
+
+#include "platform/codepage_text.h"
+
+std::string g_strClassName;
+
+namespace {
+
+std::string_view FileName(std::string_view path) {
+  const std::size_t backslash = FindLastChar(path, '\\');
+  const std::size_t slash = FindLastChar(path, '/');
+  if (backslash == std::string_view::npos && slash == std::string_view::npos) return path;
+  const std::size_t last = backslash == std::string_view::npos ? slash
+                           : slash == std::string_view::npos   ? backslash
+                                                               : std::max(backslash, slash);
+  return path.substr(last + 1);
+}
+
+}  // namespace
+
+void MakeClassName(const std::string& path) {
+  const std::string_view fileName = FileName(path);
+  g_strClassName = LowerCase(fileName.substr(0, FindFirstChar(fileName, '.')));
+  if (!g_strClassName.empty()) g_strClassName[0] = UpperCaseAscii(g_strClassName[0]);
+  g_strClassName += "Parser";
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Prints every recorded leaf: its path on one line, its text on the next.
+void DumpLeaves();

@@ -1,0 +1,51 @@
+#include "driver/run.h"
+
+#include "driver/class_name.h"
+#include "driver/leaf_dump.h"
+#include "driver/output.h"
+#include "intake/document_loader.h"
+#include "intake/tree_walk.h"
+#include "model/group_table.h"
+
+namespace {
+
+void ClearTables() {
+  g_vecGroups.clear();
+  g_vecLeaves.clear();
+  g_vecPathStack.clear();
+}
+
+void RunPhases(const char* path) {
+  IXMLDOMDocument2Ptr document;
+  OpenXmlDocument(path, document);
+  MakeClassName(path);
+  WalkDocument(document);
+  DumpLeaves();
+}
+
+// Returns the failure message, or null after success. Every DOM handle is
+// released by the time it returns.
+const char* RunGuarded(const char* path) {
+  try {
+    RunPhases(path);
+    return nullptr;
+  } catch (const char* message) {  // the expected failures travel as their message
+    return message;
+  } catch (...) {
+    return "Unexpected error !";
+  }
+}
+
+}  // namespace
+
+int RunGenerator(const char* path) {
+  CoInitialize(nullptr);
+  ClearTables();
+  const char* failure = RunGuarded(path);
+  if (failure) {
+    WriteLine(failure);
+    WriteLine("");
+  }
+  CoUninitialize();
+  return failure ? 1 : 0;
+}

@@ -1,0 +1,72 @@
+#include "platform/com_runtime.h"
+
+#include <vector>
+
+#include "platform/xml_dom.h"
+
+namespace {
+
+struct ClassEntry {
+  CLSID clsid;
+  ClassFactory factory;
+};
+
+std::vector<ClassEntry>& ClassTable() {
+  static std::vector<ClassEntry> table = {
+      {CLSID_FreeThreadedDOMDocument40, CreateFreeThreadedDomDocument}};
+  return table;
+}
+
+int g_initializeCount = 0;
+
+}  // namespace
+
+namespace com_detail {
+long& LiveObjectCount() {
+  static long count = 0;
+  return count;
+}
+}  // namespace com_detail
+
+long LiveComObjects() { return com_detail::LiveObjectCount(); }
+
+HRESULT CoInitialize(void* /*reserved*/) {
+  return ++g_initializeCount == 1 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize() {
+  if (g_initializeCount > 0) --g_initializeCount;
+}
+
+HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, const IID& iid,
+                         void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (g_initializeCount == 0) return CO_E_NOTINITIALIZED;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+  for (const ClassEntry& entry : ClassTable()) {
+    if (entry.clsid == clsid) return entry.factory(iid, object);
+  }
+  return REGDB_E_CLASSNOTREG;
+}
+
+// Every object of the stand-in runs in process, so it is running once made.
+HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }
+
+void RegisterComClass(const CLSID& clsid, ClassFactory factory) {
+  RevokeComClass(clsid);
+  ClassTable().push_back({clsid, factory});
+}
+
+ClassFactory RevokeComClass(const CLSID& clsid) {
+  std::vector<ClassEntry>& table = ClassTable();
+  for (auto entry = table.begin(); entry != table.end(); ++entry) {
+    if (entry->clsid == clsid) {
+      ClassFactory factory = entry->factory;
+      table.erase(entry);
+      return factory;
+    }
+  }
+  return nullptr;
+}

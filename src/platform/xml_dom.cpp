@@ -1,0 +1,359 @@
+#include "platform/xml_dom.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Nothing outside the document is ever read: no external DTD, no external
+// entity, whatever the document asks for.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// The context is the failure flag of the load in progress, or null.
+void RecordStructuredError(void* context, xmlErrorPtr error) {
+  if (context && error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(context) = true;
+}
+
+void SetUpLibxml() {
+  static const bool done = [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
+    return true;
+  }();
+  (void)done;
+}
+
+using Tree = std::shared_ptr<xmlDoc>;
+
+xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
+
+const char* AsText(const xmlChar* text) {
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+std::string NodeName(const xmlNode* node) {
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+      if (node->ns && node->ns->prefix)
+        return std::string(AsText(node->ns->prefix)) + ':' + AsText(node->name);
+      return AsText(node->name);
+    case XML_TEXT_NODE:
+      return "#text";
+    case XML_CDATA_SECTION_NODE:
+      return "#cdata-section";
+    case XML_COMMENT_NODE:
+      return "#comment";
+    case XML_DOCUMENT_NODE:
+      return "#document";
+    case XML_DOCUMENT_FRAG_NODE:
+      return "#document-fragment";
+    default:  // a processing instruction's target, an entity's name
+      return AsText(node->name);
+  }
+}
+
+std::string NodeText(const xmlNode* node) {
+  switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      return AsText(node->content);
+    default: {
+      std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
+      return AsText(text.get());
+    }
+  }
+}
+
+bool IsBlank(const xmlChar* text) {
+  for (; text && *text; ++text) {
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  }
+  return true;
+}
+
+// Next node in document order after `node` and its subtree, or null when
+// that leaves `top`.
+xmlNodePtr NextOutside(xmlNodePtr node, xmlNodePtr top) {
+  while (node != top && !node->next) node = node->parent;
+  return node == top ? nullptr : node->next;
+}
+
+// The parser keeps some white-space-only text, such as that between mixed
+// content; none of it belongs to the tree.
+void RemoveBlankText(xmlDocPtr document) {
+  xmlNodePtr top = AsNode(document);
+  xmlNodePtr node = top->children;
+  while (node) {
+    if (node->type == XML_TEXT_NODE && IsBlank(node->content)) {
+      xmlNodePtr next = NextOutside(node, top);
+      xmlUnlinkNode(node);
+      xmlFreeNode(node);
+      node = next;
+    } else if (node->type == XML_ELEMENT_NODE && node->children) {
+      node = node->children;
+    } else {
+      node = NextOutside(node, top);
+    }
+  }
+}
+
+int ReadFromFile(void* context, char* buffer, int length) {
+  const int file = *static_cast<int*>(context);
+  ssize_t got;
+  do {
+    got = read(file, buffer, static_cast<size_t>(length));
+  } while (got < 0 && errno == EINTR);
+  return static_cast<int>(got);
+}
+
+class FileHandle {
+ public:
+  explicit FileHandle(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~FileHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int* Descriptor() { return &fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Parses the file through our own reads, so that the refusing entity loader
+// never stands between the parser and the document itself. Any error the
+// parser reports fails the load, also when it still returns a document (it
+// does so when it cuts an over-long text).
+Tree ParseFile(const std::string& path, int options) {
+  FileHandle file(path);
+  if (!file.IsOpen()) return nullptr;
+  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
+                                                                        xmlFreeParserCtxt);
+  if (!parser) throw std::bad_alloc();
+  bool failed = false;
+  xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
+  Tree tree(xmlCtxtReadIO(parser.get(), ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
+                          nullptr, options),
+            xmlFreeDoc);
+  xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
+  if (failed || !parser->wellFormed) return nullptr;
+  return tree;
+}
+
+HRESULT ReturnText(std::string* out, std::string text) {
+  if (!out) return E_POINTER;
+  *out = std::move(text);
+  return S_OK;
+}
+
+HRESULT ReturnBool(bool* out, bool value) {
+  if (!out) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
+class DomNode final : public ComObject<IXMLDOMNode> {
+ public:
+  DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
+
+  // Hands out a new reference to `node` of `tree`, or null when there is no node.
+  static HRESULT Wrap(const Tree& tree, xmlNodePtr node, IXMLDOMNode** out) {
+    if (!out) return E_POINTER;
+    *out = node ? new (std::nothrow) DomNode(tree, node) : nullptr;
+    return node && !*out ? E_OUTOFMEMORY : S_OK;
+  }
+
+  HRESULT QueryInterface(const IID& requested, void** object) override {
+    if (!object) return E_POINTER;
+    if (requested != IUnknown::iid && requested != IXMLDOMNode::iid) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<IXMLDOMNode*>(this);
+    return S_OK;
+  }
+
+  HRESULT get_nodeName(std::string* name) override { return ReturnText(name, NodeName(node_)); }
+  HRESULT get_firstChild(IXMLDOMNode** child) override {
+    return Wrap(tree_, node_->children, child);
+  }
+  HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
+    return Wrap(tree_, node_->next, sibling);
+  }
+  HRESULT get_text(std::string* text) override { return ReturnText(text, NodeText(node_)); }
+  HRESULT raw_hasChildNodes(bool* hasChildren) override {
+    return ReturnBool(hasChildren, node_->children != nullptr);
+  }
+
+ private:
+  Tree tree_;  // nodes keep their tree alive, also past a new load
+  xmlNodePtr node_;
+};
+
+class DomDocument final : public ComObject<IXMLDOMDocument2> {
+ public:
+  DomDocument() { SetUpLibxml(); }
+
+  HRESULT QueryInterface(const IID& requested, void** object) override {
+    if (!object) return E_POINTER;
+    if (requested != IUnknown::iid && requested != IXMLDOMNode::iid &&
+        requested != IXMLDOMDocument::iid && requested != IXMLDOMDocument2::iid) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<IXMLDOMDocument2*>(this);
+    return S_OK;
+  }
+
+  HRESULT get_nodeName(std::string* name) override { return ReturnText(name, "#document"); }
+  HRESULT get_firstChild(IXMLDOMNode** child) override {
+    return DomNode::Wrap(tree_, tree_ ? tree_->children : nullptr, child);
+  }
+  HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
+    return DomNode::Wrap(tree_, nullptr, sibling);
+  }
+  HRESULT get_text(std::string* text) override {
+    return ReturnText(text, tree_ ? NodeText(AsNode(tree_.get())) : "");
+  }
+  HRESULT raw_hasChildNodes(bool* hasChildren) override {
+    return ReturnBool(hasChildren, tree_ && tree_->children);
+  }
+
+  HRESULT get_documentElement(IXMLDOMNode** element) override {
+    return DomNode::Wrap(tree_, tree_ ? xmlDocGetRootElement(tree_.get()) : nullptr, element);
+  }
+  HRESULT put_validateOnParse(bool validate) override {
+    validateOnParse_ = validate;
+    return S_OK;
+  }
+  // Reading what lies outside the document is never offered.
+  HRESULT put_resolveExternals(bool resolve) override { return resolve ? E_NOTIMPL : S_OK; }
+  HRESULT put_preserveWhiteSpace(bool preserve) override {
+    preserveWhiteSpace_ = preserve;
+    return S_OK;
+  }
+  // Loading is always synchronous; the setting is accepted either way.
+  HRESULT put_async(bool) override { return S_OK; }
+
+  HRESULT raw_load(const std::string& path, bool* loaded) override {
+    if (!loaded) return E_POINTER;
+    tree_ = ParseFile(path, ParseOptions());
+    if (tree_ && !preserveWhiteSpace_) RemoveBlankText(tree_.get());
+    *loaded = tree_ != nullptr;
+    return *loaded ? S_OK : S_FALSE;
+  }
+
+  HRESULT raw_setProperty(const std::string& name, const std::string& value) override {
+    if (name != "SelectionLanguage" || (value != "XPath" && value != "XSLPattern"))
+      return E_INVALIDARG;
+    selectionLanguage_ = value;
+    return S_OK;
+  }
+
+ private:
+  // Entities are expanded, the network is never used, and the entity loader
+  // refuses every external entity.
+  int ParseOptions() const {
+    int options = XML_PARSE_NOENT | XML_PARSE_NONET;
+    if (validateOnParse_) options |= XML_PARSE_DTDVALID;
+    if (!preserveWhiteSpace_) options |= XML_PARSE_NOBLANKS;
+    return options;
+  }
+
+  Tree tree_;
+  bool validateOnParse_ = true;
+  bool preserveWhiteSpace_ = false;
+  std::string selectionLanguage_ = "XPath";
+};
+
+}  // namespace
+
+std::string IXMLDOMNode::GetnodeName() {
+  std::string name;
+  ThrowIfFailed(get_nodeName(&name), IXMLDOMNode::iid);
+  return name;
+}
+
+IXMLDOMNodePtr IXMLDOMNode::GetfirstChild() {
+  IXMLDOMNode* child = nullptr;
+  ThrowIfFailed(get_firstChild(&child), IXMLDOMNode::iid);
+  return IXMLDOMNodePtr::Adopt(child);
+}
+
+IXMLDOMNodePtr IXMLDOMNode::GetnextSibling() {
+  IXMLDOMNode* sibling = nullptr;
+  ThrowIfFailed(get_nextSibling(&sibling), IXMLDOMNode::iid);
+  return IXMLDOMNodePtr::Adopt(sibling);
+}
+
+std::string IXMLDOMNode::Gettext() {
+  std::string text;
+  ThrowIfFailed(get_text(&text), IXMLDOMNode::iid);
+  return text;
+}
+
+bool IXMLDOMNode::hasChildNodes() {
+  bool hasChildren = false;
+  ThrowIfFailed(raw_hasChildNodes(&hasChildren), IXMLDOMNode::iid);
+  return hasChildren;
+}
+
+IXMLDOMNodePtr IXMLDOMDocument::GetdocumentElement() {
+  IXMLDOMNode* element = nullptr;
+  ThrowIfFailed(get_documentElement(&element), IXMLDOMDocument::iid);
+  return IXMLDOMNodePtr::Adopt(element);
+}
+
+void IXMLDOMDocument::PutvalidateOnParse(bool validate) {
+  ThrowIfFailed(put_validateOnParse(validate), IXMLDOMDocument::iid);
+}
+
+void IXMLDOMDocument::PutresolveExternals(bool resolve) {
+  ThrowIfFailed(put_resolveExternals(resolve), IXMLDOMDocument::iid);
+}
+
+void IXMLDOMDocument::PutpreserveWhiteSpace(bool preserve) {
+  ThrowIfFailed(put_preserveWhiteSpace(preserve), IXMLDOMDocument::iid);
+}
+
+void IXMLDOMDocument::Putasync(bool async) {
+  ThrowIfFailed(put_async(async), IXMLDOMDocument::iid);
+}
+
+bool IXMLDOMDocument::load(const std::string& path) {
+  bool loaded = false;
+  ThrowIfFailed(raw_load(path, &loaded), IXMLDOMDocument::iid);
+  return loaded;
+}
+
+void IXMLDOMDocument2::setProperty(const std::string& name, const std::string& value) {
+  ThrowIfFailed(raw_setProperty(name, value), IXMLDOMDocument2::iid);
+}
+
+HRESULT CreateFreeThreadedDomDocument(const IID& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  auto* document = new (std::nothrow) DomDocument();
+  if (!document) return E_OUTOFMEMORY;
+  HRESULT hr = document->QueryInterface(iid, object);
+  document->Release();
+  return hr;
+}

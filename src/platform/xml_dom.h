@@ -1,0 +1,80 @@
+#pragma once
+
+// A stand-in for the XML DOM service over libxml2: a document with its load
+// settings, and read-only nodes. Text crosses this boundary as UTF-8, the
+// program's own 8-bit text, so no conversion happens on the way.
+//
+// Each interface has raw methods that return a failure code and wrappers
+// that raise _com_error naming the interface whose call failed.
+
+#include <string>
+
+#include "platform/com_runtime.h"
+
+class IXMLDOMNode;
+using IXMLDOMNodePtr = ComPtr<IXMLDOMNode>;
+
+class IXMLDOMNode : public IUnknown {
+ public:
+  static constexpr IID iid = {
+      0x2933bf80, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+  virtual HRESULT get_nodeName(std::string* name) = 0;
+  virtual HRESULT get_firstChild(IXMLDOMNode** child) = 0;
+  virtual HRESULT get_nextSibling(IXMLDOMNode** sibling) = 0;
+  virtual HRESULT get_text(std::string* text) = 0;
+  virtual HRESULT raw_hasChildNodes(bool* hasChildren) = 0;
+
+  std::string GetnodeName();
+  IXMLDOMNodePtr GetfirstChild();
+  IXMLDOMNodePtr GetnextSibling();
+  std::string Gettext();
+  bool hasChildNodes();
+
+ protected:
+  ~IXMLDOMNode() = default;
+};
+
+class IXMLDOMDocument : public IXMLDOMNode {
+ public:
+  static constexpr IID iid = {
+      0x2933bf81, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+  virtual HRESULT get_documentElement(IXMLDOMNode** element) = 0;
+  virtual HRESULT put_validateOnParse(bool validate) = 0;
+  virtual HRESULT put_resolveExternals(bool resolve) = 0;
+  virtual HRESULT put_preserveWhiteSpace(bool preserve) = 0;
+  virtual HRESULT put_async(bool async) = 0;
+  // `loaded` is false, with S_FALSE, when the file cannot be read or parsed.
+  virtual HRESULT raw_load(const std::string& path, bool* loaded) = 0;
+
+  IXMLDOMNodePtr GetdocumentElement();
+  void PutvalidateOnParse(bool validate);
+  void PutresolveExternals(bool resolve);
+  void PutpreserveWhiteSpace(bool preserve);
+  void Putasync(bool async);
+  bool load(const std::string& path);
+
+ protected:
+  ~IXMLDOMDocument() = default;
+};
+
+class IXMLDOMDocument2 : public IXMLDOMDocument {
+ public:
+  static constexpr IID iid = {
+      0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+  virtual HRESULT raw_setProperty(const std::string& name, const std::string& value) = 0;
+
+  void setProperty(const std::string& name, const std::string& value);
+
+ protected:
+  ~IXMLDOMDocument2() = default;
+};
+using IXMLDOMDocument2Ptr = ComPtr<IXMLDOMDocument2>;
+
+constexpr CLSID CLSID_FreeThreadedDOMDocument40 = {
+    0x88d969c1, 0xf192, 0x11d4, {0xa6, 0x5f, 0x00, 0x40, 0x96, 0x32, 0x51, 0xe5}};
+
+// The class factory of the DOM document, as the class table holds it.
+HRESULT CreateFreeThreadedDomDocument(const IID& iid, void** object);
