@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "intake/tree_walk.h"
 #include "driver/output.h"
+#include "intake/tree_walk.h"
 
 void DumpLeaves() {
   for (const LeafRecord& leaf : g_vecLeaves) {

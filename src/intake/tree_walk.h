@@ -14,7 +14,7 @@ struct LeafRecord {
   std::int32_t groupIndex;
 };
 
-extern std::vector<LeafRecord> g_vecLeaves;   // in document order
+extern std::vector<LeafRecord> g_vecLeaves;      // in document order
 extern std::vector<std::string> g_vecPathStack;  // entry 0: the document element
 
 // Seeds the stack with the document element's name and walks each of its

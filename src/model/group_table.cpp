@@ -27,10 +27,7 @@ std::int32_t FindOrAddGroup(const std::vector<std::string>& stack) {
       return static_cast<std::int32_t>(index);
     }
   }
-  g_vecGroups.push_back(LeafGroup{{member},
-                                  {stack.begin(), stack.begin() + chainLength},
-                                  std::string(),
-                                  1,
-                                  0});
+  g_vecGroups.push_back(
+      LeafGroup{{member}, {stack.begin(), stack.begin() + chainLength}, std::string(), 1, 0});
   return static_cast<std::int32_t>(g_vecGroups.size() - 1);
 }

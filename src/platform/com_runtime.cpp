@@ -30,9 +30,7 @@ long& LiveObjectCount() {
 
 long LiveComObjects() { return com_detail::LiveObjectCount(); }
 
-HRESULT CoInitialize(void* /*reserved*/) {
-  return ++g_initializeCount == 1 ? S_OK : S_FALSE;
-}
+HRESULT CoInitialize(void* /*reserved*/) { return ++g_initializeCount == 1 ? S_OK : S_FALSE; }
 
 void CoUninitialize() {
   if (g_initializeCount > 0) --g_initializeCount;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
@@ -40,9 +41,7 @@ using Tree = std::shared_ptr<xmlDoc>;
 
 xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
 
-const char* AsText(const xmlChar* text) {
-  return text ? reinterpret_cast<const char*>(text) : "";
-}
+const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
 std::string NodeName(const xmlNode* node) {
   switch (node->type) {
@@ -112,6 +111,17 @@ void RemoveBlankText(xmlDocPtr document) {
   }
 }
 
+// Like the DOM service, validates only a document that declares a DTD.
+bool IsValid(xmlDocPtr document) {
+  if (!document->intSubset) return true;
+  std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> validator(xmlNewValidCtxt(),
+                                                                       xmlFreeValidCtxt);
+  if (!validator) throw std::bad_alloc();
+  validator->error = IgnoreGenericError;
+  validator->warning = IgnoreGenericError;
+  return xmlValidateDocument(validator.get(), document) == 1;
+}
+
 int ReadFromFile(void* context, char* buffer, int length) {
   const int file = *static_cast<int*>(context);
   ssize_t got;
@@ -144,7 +154,7 @@ Tree ParseFile(const std::string& path, int options) {
   FileHandle file(path);
   if (!file.IsOpen()) return nullptr;
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                        xmlFreeParserCtxt);
+                                                                      xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
   bool failed = false;
   xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
@@ -256,6 +266,7 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT raw_load(const std::string& path, bool* loaded) override {
     if (!loaded) return E_POINTER;
     tree_ = ParseFile(path, ParseOptions());
+    if (tree_ && validateOnParse_ && !IsValid(tree_.get())) tree_ = nullptr;
     if (tree_ && !preserveWhiteSpace_) RemoveBlankText(tree_.get());
     *loaded = tree_ != nullptr;
     return *loaded ? S_OK : S_FALSE;
@@ -273,7 +284,6 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   // refuses every external entity.
   int ParseOptions() const {
     int options = XML_PARSE_NOENT | XML_PARSE_NONET;
-    if (validateOnParse_) options |= XML_PARSE_DTDVALID;
     if (!preserveWhiteSpace_) options |= XML_PARSE_NOBLANKS;
     return options;
   }

@@ -1,0 +1,157 @@
+#include "platform/xml_dom.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+class XmlDomTest : public testing::Test {
+ protected:
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override {
+    CoUninitialize();
+    EXPECT_EQ(LiveComObjects(), 0);
+  }
+
+  static IXMLDOMDocument2Ptr NewDocument() {
+    void* created = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
+                               IXMLDOMDocument2::iid, &created),
+              S_OK);
+    return IXMLDOMDocument2Ptr::Adopt(static_cast<IXMLDOMDocument2*>(created));
+  }
+
+  // The names of the document element's children, as the DOM offers them.
+  static std::vector<std::string> ChildNames(const IXMLDOMDocument2Ptr& document) {
+    std::vector<std::string> names;
+    for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
+         child = child->GetnextSibling())
+      names.push_back(child->GetnodeName());
+    return names;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(XmlDomTest, ValidationFollowsTheSetting) {
+  const std::string file =
+      dir_.Write("invalid.xml", "<!DOCTYPE R [<!ELEMENT R EMPTY>]><R><undeclared/></R>");
+  IXMLDOMDocument2Ptr document = NewDocument();
+  document->PutvalidateOnParse(true);
+  EXPECT_FALSE(document->load(file));
+  document->PutvalidateOnParse(false);
+  EXPECT_TRUE(document->load(file));
+}
+
+TEST_F(XmlDomTest, WhiteSpaceFollowsTheSetting) {
+  const std::string file = dir_.Write("spaced.xml", "<R>\n <a/> <b/>\n</R>");
+  IXMLDOMDocument2Ptr document = NewDocument();
+  document->PutpreserveWhiteSpace(true);
+  ASSERT_TRUE(document->load(file));
+  EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"#text", "a", "#text", "b", "#text"}));
+  document->PutpreserveWhiteSpace(false);
+  ASSERT_TRUE(document->load(file));
+  EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(XmlDomTest, NeverOffersToResolveExternals) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  document->PutresolveExternals(false);
+  try {
+    document->PutresolveExternals(true);
+    FAIL() << "resolving externals was accepted";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_NOTIMPL);
+    EXPECT_EQ(error.Source(), IXMLDOMDocument::iid);
+  }
+}
+
+TEST_F(XmlDomTest, SetPropertyAcceptsOnlySelectionLanguage) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  document->setProperty("SelectionLanguage", "XPath");
+  for (const auto& [name, value] :
+       {std::pair<const char*, const char*>{"SelectionLanguage", "Lisp"},
+        {"NoSuchProperty", "XPath"}}) {
+    try {
+      document->setProperty(name, value);
+      ADD_FAILURE() << name << " = " << value << " was accepted";
+    } catch (const _com_error& error) {
+      EXPECT_EQ(error.Error(), E_INVALIDARG);
+      EXPECT_EQ(error.Source(), IXMLDOMDocument2::iid);
+    }
+  }
+}
+
+TEST_F(XmlDomTest, LoadFailsWithoutRaising) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  EXPECT_FALSE(document->load(dir_.path() + "/missing.xml"));
+  EXPECT_FALSE(document->load(dir_.Write("broken.xml", "<R><a></R>")));
+  EXPECT_FALSE(document->load(dir_.Write("empty.xml", "")));
+  EXPECT_FALSE(document->GetdocumentElement());
+}
+
+TEST_F(XmlDomTest, EmptyHandleRaisesPointerError) {
+  IXMLDOMNodePtr none;
+  try {
+    none->GetnodeName();
+    FAIL() << "an empty handle was used";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_POINTER);
+  }
+}
+
+TEST_F(XmlDomTest, NodesKeepTheirTreeAfterTheDocumentGoes) {
+  IXMLDOMNodePtr element;
+  {
+    IXMLDOMDocument2Ptr document = NewDocument();
+    ASSERT_TRUE(document->load(dir_.Write("a.xml", "<R><a>text</a></R>")));
+    element = document->GetdocumentElement()->GetfirstChild();
+    ASSERT_TRUE(document->load(dir_.Write("b.xml", "<S/>")));
+  }
+  EXPECT_EQ(LiveComObjects(), 1);
+  EXPECT_EQ(element->GetnodeName(), "a");
+  EXPECT_EQ(element->GetfirstChild()->Gettext(), "text");
+}
+
+TEST_F(XmlDomTest, HandlesCountReferences) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  IXMLDOMDocument2Ptr copy = document;
+  document = nullptr;
+  EXPECT_EQ(LiveComObjects(), 1);
+  copy = nullptr;
+  EXPECT_EQ(LiveComObjects(), 0);
+}
+
+TEST_F(XmlDomTest, DocumentOffersItsInterfacesOnly) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  EXPECT_TRUE(ComPtr<IXMLDOMNode>::QueryFrom(document.Get()));
+  EXPECT_TRUE(ComPtr<IXMLDOMDocument>::QueryFrom(document.Get()));
+  void* none = &none;
+  const IID other = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  EXPECT_EQ(document->QueryInterface(other, &none), E_NOINTERFACE);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(ComRuntimeTest, CreatesOnlyKnownClassesAfterStart) {
+  void* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
+                             IUnknown::iid, &object),
+            CO_E_NOTINITIALIZED);
+  CoInitialize(nullptr);
+  const CLSID unknown = {0x88d969c1, 0xf192, 0x11d4, {0, 0, 0, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &object),
+            REGDB_E_CLASSNOTREG);
+  const ClassFactory factory = RevokeComClass(CLSID_FreeThreadedDOMDocument40);
+  EXPECT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
+                             IUnknown::iid, &object),
+            REGDB_E_CLASSNOTREG);
+  RegisterComClass(CLSID_FreeThreadedDOMDocument40, factory);
+  ASSERT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
+                             IUnknown::iid, &object),
+            S_OK);
+  static_cast<IUnknown*>(object)->Release();
+  CoUninitialize();
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+// Helpers shared by the tests: temporary directories and files, and runs of
+// the built executable.
+
+#include <string>
+#include <vector>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes `content` to the file `name` inside the directory; returns its path.
+  std::string Write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the process did not exit normally
+};
+
+// Runs `program` with `args` in the directory `workDir`, standard input closed.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir);
+
+// Lists the names in a directory, sorted.
+std::vector<std::string> ListDir(const std::string& path);
