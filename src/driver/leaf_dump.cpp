@@ -1,7 +1,5 @@
 #include "driver/leaf_dump.h"
 
-#include <cstdio>
-
 #include "driver/output.h"
 #include "intake/tree_walk.h"
 
