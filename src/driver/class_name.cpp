@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/type_names.h"
 #include "platform/codepage_text.h"
 
 std::string g_strClassName;
@@ -22,7 +23,5 @@ std::string_view FileName(std::string_view path) {
 
 void MakeClassName(const std::string& path) {
   const std::string_view fileName = FileName(path);
-  g_strClassName = LowerCase(fileName.substr(0, FindFirstChar(fileName, '.')));
-  if (!g_strClassName.empty()) g_strClassName[0] = UpperCaseAscii(g_strClassName[0]);
-  g_strClassName += "Parser";
+  g_strClassName = CapitalisedForm(fileName.substr(0, FindFirstChar(fileName, '.'))) + "Parser";
 }

@@ -3,6 +3,8 @@
 #include "driver/class_name.h"
 #include "driver/leaf_dump.h"
 #include "driver/output.h"
+#include "emit/header_writer.h"
+#include "emit/source_writer.h"
 #include "intake/document_loader.h"
 #include "intake/tree_walk.h"
 #include "model/group_table.h"
@@ -21,6 +23,8 @@ void RunPhases(const char* path) {
   MakeClassName(path);
   WalkDocument(document);
   DumpLeaves();
+  WriteHeaderFile();  // settles the names that the source reads
+  WriteSourceFile();
 }
 
 // Returns the failure message, or null after success. Every DOM handle is

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/test_support.h"
@@ -33,7 +34,7 @@ struct CliCase {
   // Prepares the working directory and returns the arguments.
   std::function<std::vector<std::string>(const TempDir&)> setUp;
   std::string out;
-  int status;
+  int status;  // after 0, SampleParser.h and SampleParser.cpp are new; after 1, no file is
 };
 
 void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
@@ -48,8 +49,18 @@ TEST_P(CliTest, PrintsDumpOrOneMessage) {
   EXPECT_EQ(result.out, GetParam().out);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, GetParam().status);
+  std::vector<std::string> after = before;
+  if (GetParam().status == 0) {
+    after.insert(after.end(), {"SampleParser.cpp", "SampleParser.h"});
+    std::sort(after.begin(), after.end());
+  }
+  EXPECT_EQ(ListDir(dir.path()), after);
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name.find(".secret") == std::string::npos) {
+      EXPECT_EQ(ReadFile(dir.path() + "/" + name).find(kSecret), std::string::npos) << name;
+    }
+  }
   EXPECT_EQ(result.out.find(kSecret), std::string::npos);
-  EXPECT_EQ(ListDir(dir.path()), before) << "no file may be written";
 }
 
 std::vector<std::string> Sample(const TempDir& dir, const std::string& xml) {
@@ -82,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kConfigDump, 0},
         CliCase{"AbsolutePathAndExtraArguments",
                 [](const TempDir& dir) {
-                  return std::vector<std::string>{dir.Write("config.xml", kConfigSample), "x", ""};
+                  return std::vector<std::string>{dir.Write("sample.xml", kConfigSample), "x", ""};
                 },
                 kConfigDump, 0},
         CliCase{"ReadOnlyFile",
@@ -101,24 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "/config/a\n1\n", 0},
         CliCase{"LocalExternalDtdIsNotRead",
                 [](const TempDir& dir) {
-                  dir.Write("defs.dtd", "<!ENTITY leak 'TOP-SECRET-CONTENT'>");
-                  return Sample(dir,
-                                "<!DOCTYPE config SYSTEM 'defs.dtd'><config><a>1</a></config>");
+                  dir.Write("defs.secret.dtd", "<!ENTITY leak 'TOP-SECRET-CONTENT'>");
+                  return Sample(
+                      dir, "<!DOCTYPE config SYSTEM 'defs.secret.dtd'><config><a>1</a></config>");
                 },
                 "/config/a\n1\n", 0},
         CliCase{"ExternalEntityIsNotRead",
                 [](const TempDir& dir) {
-                  dir.Write("secret.txt", kSecret);
+                  dir.Write("ext.secret", kSecret);
                   return Sample(dir,
-                                "<!DOCTYPE r [<!ENTITY ext SYSTEM 'secret.txt'>"
+                                "<!DOCTYPE r [<!ENTITY ext SYSTEM 'ext.secret'>"
                                 "<!ENTITY int 'inner'>]><r><a>&ext;</a><b>&int;</b></r>");
                 },
                 "/r/a\n\n/r/b\ninner\n", 0},
         CliCase{"ExternalParameterEntityIsNotRead",
                 [](const TempDir& dir) {
-                  dir.Write("secret.ent", std::string("<!ENTITY leak '") + kSecret + "'>");
+                  dir.Write("pe.secret", std::string("<!ENTITY leak '") + kSecret + "'>");
                   return Sample(dir,
-                                "<!DOCTYPE r [<!ENTITY % pe SYSTEM 'secret.ent'> %pe;]>"
+                                "<!DOCTYPE r [<!ENTITY % pe SYSTEM 'pe.secret'> %pe;]>"
                                 "<r><a>x</a></r>");
                 },
                 "/r/a\nx\n", 0}),
