@@ -15,3 +15,10 @@ mkdir -p build/example-output
 cd build/example-output
 echo "== tessaform examples/config.xml"
 ../src/tessaform ../../examples/config.xml
+
+for file in ConfigParser.h ConfigParser.cpp; do
+  echo
+  echo "== $PWD/$file"
+  tr -d '\r' < "$file"
+  [ -z "$(tail -c1 "$file")" ] || echo  # the source ends without a line end
+done

@@ -39,7 +39,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir) {
+                     const std::string& workDir, const std::function<void()>& inChild) {
   // Files rather than pipes, so that neither stream can block the other.
   TempDir capture;
   const std::string outPath = capture.path() + "/out";
@@ -56,6 +56,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(workDir.c_str()) != 0)
       _exit(127);
+    if (inChild) inChild();
     execv(program.c_str(), argv.data());
     _exit(127);
   }

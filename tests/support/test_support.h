@@ -3,6 +3,7 @@
 // Helpers shared by the tests: temporary directories and files, and runs of
 // the built executable.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ struct RunResult {
   int status = -1;  // the exit status, or -1 when the process did not exit normally
 };
 
-// Runs `program` with `args` in the directory `workDir`, standard input closed.
+// Runs `program` with `args` in the directory `workDir`, standard input
+// closed. `inChild`, when given, runs in the child just before the program
+// starts, to set limits or drop privileges.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir);
+                     const std::string& workDir, const std::function<void()>& inChild = {});
 
 // Lists the names in a directory, sorted.
 std::vector<std::string> ListDir(const std::string& path);
