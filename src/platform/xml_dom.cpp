@@ -272,11 +272,9 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return *loaded ? S_OK : S_FALSE;
   }
 
+  // Selections always speak XPath, so that is the one language accepted.
   HRESULT raw_setProperty(const std::string& name, const std::string& value) override {
-    if (name != "SelectionLanguage" || (value != "XPath" && value != "XSLPattern"))
-      return E_INVALIDARG;
-    selectionLanguage_ = value;
-    return S_OK;
+    return name == "SelectionLanguage" && value == "XPath" ? S_OK : E_INVALIDARG;
   }
 
  private:
@@ -291,7 +289,6 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   Tree tree_;
   bool validateOnParse_ = true;
   bool preserveWhiteSpace_ = false;
-  std::string selectionLanguage_ = "XPath";
 };
 
 }  // namespace
