@@ -12,8 +12,8 @@ const char kTextNodeName[] = "#text";
 
 class ScopedName {
  public:
-  explicit ScopedName(const std::string& name) : pushed_(name != kTextNodeName) {
-    if (pushed_) g_vecPathStack.push_back(name);
+  explicit ScopedName(std::string name) : pushed_(name != kTextNodeName) {
+    if (pushed_) g_vecPathStack.push_back(std::move(name));
   }
   ~ScopedName() {
     if (pushed_) g_vecPathStack.pop_back();
@@ -46,9 +46,9 @@ void WalkNode(const IXMLDOMNodePtr& node) {
   }
 }
 
-void AddLeaf(const std::string& text) {
+void AddLeaf(std::string text) {
   std::string path;
   for (const std::string& name : g_vecPathStack) path.append("/").append(name);
   const std::int32_t groupIndex = FindOrAddGroup(g_vecPathStack);
-  g_vecLeaves.push_back({std::move(path), text, groupIndex});
+  g_vecLeaves.push_back({std::move(path), std::move(text), groupIndex});
 }

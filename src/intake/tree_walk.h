@@ -25,4 +25,4 @@ void WalkDocument(const IXMLDOMDocument2Ptr& document);
 void WalkNode(const IXMLDOMNodePtr& node);
 
 // Records one leaf with the current stack and files it into its group.
-void AddLeaf(const std::string& text);
+void AddLeaf(std::string text);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/types.h"
@@ -72,6 +74,26 @@ inline void ThrowIfFailed(HRESULT hr, const IID& source) {
   if (Failed(hr)) throw _com_error(hr, source);
 }
 
+// Text handed out by interfaces. It converts to a C string, as callers of the
+// DOM service cast it, and to std::string; == compares the text.
+class _bstr_t {
+ public:
+  _bstr_t() = default;
+  explicit _bstr_t(std::string text) : text_(std::move(text)) {}
+
+  operator const char*() const { return text_.c_str(); }  // NOLINT: used as a C string
+  operator std::string() const& { return text_; }         // NOLINT
+  operator std::string() && { return std::move(text_); }  // NOLINT
+  std::size_t length() const { return text_.size(); }
+
+  friend bool operator==(const _bstr_t& a, const _bstr_t& b) { return a.text_ == b.text_; }
+  friend bool operator==(const _bstr_t& a, const char* b) { return a.text_ == b; }
+  friend bool operator!=(const _bstr_t& a, const char* b) { return a.text_ != b; }
+
+ private:
+  std::string text_;
+};
+
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, const IID& iid,
@@ -125,6 +147,11 @@ class ComPtr {
     if (raw_) raw_->AddRef();
   }
   ComPtr(ComPtr&& other) noexcept : raw_(std::exchange(other.raw_, nullptr)) {}
+  // A handle to another interface of the same object, or empty when the
+  // object lacks this one: IXMLDOMElementPtr element = node;
+  template <class Other, class = std::enable_if_t<!std::is_same_v<Other, Interface>>>
+  ComPtr(const ComPtr<Other>& other)  // NOLINT: converts implicitly, as callers expect
+      : ComPtr(QueryFrom(other.Get())) {}
   ~ComPtr() { Reset(); }
 
   ComPtr& operator=(ComPtr other) noexcept {

@@ -5,11 +5,14 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,7 @@ const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const c
 std::string NodeName(const xmlNode* node) {
   switch (node->type) {
     case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
       if (node->ns && node->ns->prefix)
         return std::string(AsText(node->ns->prefix)) + ':' + AsText(node->name);
       return AsText(node->name);
@@ -166,6 +170,34 @@ Tree ParseFile(const std::string& path, int options) {
   return tree;
 }
 
+// Evaluates `query` at `context` into `nodes`, in document order. The
+// prefixes in scope at the context (or at the document element) can be used.
+HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+               std::vector<xmlNodePtr>& nodes) {
+  nodes.clear();
+  if (!tree) return S_OK;
+  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xpath(xmlXPathNewContext(tree),
+                                                                          xmlXPathFreeContext);
+  if (!xpath) return E_OUTOFMEMORY;
+  xpath->node = context;
+  xmlNodePtr scope = context->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(tree) : context;
+  std::unique_ptr<xmlNsPtr, decltype(xmlFree)> inScope(scope ? xmlGetNsList(tree, scope) : nullptr,
+                                                       xmlFree);
+  for (xmlNsPtr* ns = inScope.get(); ns && *ns; ++ns) {
+    if ((*ns)->prefix) xmlXPathRegisterNs(xpath.get(), (*ns)->prefix, (*ns)->href);
+  }
+  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), xpath.get()),
+      xmlXPathFreeObject);
+  if (!result || result->type != XPATH_NODESET) return E_FAIL;
+  const xmlNodeSet* found = result->nodesetval;
+  for (int i = 0; found && i < found->nodeNr; ++i) {
+    // Namespace nodes of XPath are no DOM nodes.
+    if (found->nodeTab[i]->type != XML_NAMESPACE_DECL) nodes.push_back(found->nodeTab[i]);
+  }
+  return S_OK;
+}
+
 HRESULT ReturnText(std::string* out, std::string text) {
   if (!out) return E_POINTER;
   *out = std::move(text);
@@ -178,12 +210,20 @@ HRESULT ReturnBool(bool* out, bool value) {
   return S_OK;
 }
 
-class DomNode final : public ComObject<IXMLDOMNode> {
+class DomNodeList;
+
+HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& query,
+                   IXMLDOMNodeList** out);
+HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& query,
+                    IXMLDOMNode** out);
+
+class DomNode final : public ComObject<IXMLDOMElement> {
  public:
   DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
-  static HRESULT Wrap(const Tree& tree, xmlNodePtr node, IXMLDOMNode** out) {
+  template <class Interface>
+  static HRESULT Wrap(const Tree& tree, xmlNodePtr node, Interface** out) {
     if (!out) return E_POINTER;
     *out = node ? new (std::nothrow) DomNode(tree, node) : nullptr;
     return node && !*out ? E_OUTOFMEMORY : S_OK;
@@ -191,12 +231,14 @@ class DomNode final : public ComObject<IXMLDOMNode> {
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
     if (!object) return E_POINTER;
-    if (requested != IUnknown::iid && requested != IXMLDOMNode::iid) {
+    const bool offered = requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
+                         (requested == IXMLDOMElement::iid && node_->type == XML_ELEMENT_NODE);
+    if (!offered) {
       *object = nullptr;
       return E_NOINTERFACE;
     }
     AddRef();
-    *object = static_cast<IXMLDOMNode*>(this);
+    *object = static_cast<IXMLDOMElement*>(this);
     return S_OK;
   }
 
@@ -211,11 +253,72 @@ class DomNode final : public ComObject<IXMLDOMNode> {
   HRESULT raw_hasChildNodes(bool* hasChildren) override {
     return ReturnBool(hasChildren, node_->children != nullptr);
   }
+  HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
+    return SelectList(tree_, node_, query, nodes);
+  }
+  HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
+    return SelectFirst(tree_, node_, query, node);
+  }
 
  private:
   Tree tree_;  // nodes keep their tree alive, also past a new load
   xmlNodePtr node_;
 };
+
+class DomNodeList final : public ComObject<IXMLDOMNodeList> {
+ public:
+  DomNodeList(Tree tree, std::vector<xmlNodePtr> nodes)
+      : tree_(std::move(tree)), nodes_(std::move(nodes)) {}
+
+  HRESULT QueryInterface(const IID& requested, void** object) override {
+    if (!object) return E_POINTER;
+    if (requested != IUnknown::iid && requested != IXMLDOMNodeList::iid) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<IXMLDOMNodeList*>(this);
+    return S_OK;
+  }
+
+  HRESULT get_length(long* length) override {
+    if (!length) return E_POINTER;
+    *length = static_cast<long>(nodes_.size());
+    return S_OK;
+  }
+  HRESULT get_item(long index, IXMLDOMNode** node) override {
+    const bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes_.size();
+    const HRESULT hr =
+        DomNode::Wrap(tree_, inside ? nodes_[static_cast<std::size_t>(index)] : nullptr, node);
+    return hr == S_OK && !inside ? S_FALSE : hr;
+  }
+
+ private:
+  Tree tree_;
+  std::vector<xmlNodePtr> nodes_;
+};
+
+HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& query,
+                   IXMLDOMNodeList** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::vector<xmlNodePtr> nodes;
+  const HRESULT hr = Select(tree.get(), context, query, nodes);
+  if (Failed(hr)) return hr;
+  *out = new (std::nothrow) DomNodeList(tree, std::move(nodes));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& query,
+                    IXMLDOMNode** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  std::vector<xmlNodePtr> nodes;
+  const HRESULT hr = Select(tree.get(), context, query, nodes);
+  if (Failed(hr)) return hr;
+  if (nodes.empty()) return S_FALSE;
+  return DomNode::Wrap(tree, nodes.front(), out);
+}
 
 class DomDocument final : public ComObject<IXMLDOMDocument2> {
  public:
@@ -247,7 +350,14 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return ReturnBool(hasChildren, tree_ && tree_->children);
   }
 
-  HRESULT get_documentElement(IXMLDOMNode** element) override {
+  HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
+    return SelectList(tree_, AsNode(tree_.get()), query, nodes);
+  }
+  HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
+    return SelectFirst(tree_, AsNode(tree_.get()), query, node);
+  }
+
+  HRESULT get_documentElement(IXMLDOMElement** element) override {
     return DomNode::Wrap(tree_, tree_ ? xmlDocGetRootElement(tree_.get()) : nullptr, element);
   }
   HRESULT put_validateOnParse(bool validate) override {
@@ -293,10 +403,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
 
 }  // namespace
 
-std::string IXMLDOMNode::GetnodeName() {
+_bstr_t IXMLDOMNode::GetnodeName() {
   std::string name;
   ThrowIfFailed(get_nodeName(&name), IXMLDOMNode::iid);
-  return name;
+  return _bstr_t(std::move(name));
 }
 
 IXMLDOMNodePtr IXMLDOMNode::GetfirstChild() {
@@ -311,10 +421,10 @@ IXMLDOMNodePtr IXMLDOMNode::GetnextSibling() {
   return IXMLDOMNodePtr::Adopt(sibling);
 }
 
-std::string IXMLDOMNode::Gettext() {
+_bstr_t IXMLDOMNode::Gettext() {
   std::string text;
   ThrowIfFailed(get_text(&text), IXMLDOMNode::iid);
-  return text;
+  return _bstr_t(std::move(text));
 }
 
 bool IXMLDOMNode::hasChildNodes() {
@@ -323,10 +433,34 @@ bool IXMLDOMNode::hasChildNodes() {
   return hasChildren;
 }
 
-IXMLDOMNodePtr IXMLDOMDocument::GetdocumentElement() {
-  IXMLDOMNode* element = nullptr;
+IXMLDOMNodeListPtr IXMLDOMNode::selectNodes(const std::string& query) {
+  IXMLDOMNodeList* nodes = nullptr;
+  ThrowIfFailed(raw_selectNodes(query, &nodes), IXMLDOMNode::iid);
+  return IXMLDOMNodeListPtr::Adopt(nodes);
+}
+
+IXMLDOMNodePtr IXMLDOMNode::selectSingleNode(const std::string& query) {
+  IXMLDOMNode* node = nullptr;
+  ThrowIfFailed(raw_selectSingleNode(query, &node), IXMLDOMNode::iid);
+  return IXMLDOMNodePtr::Adopt(node);
+}
+
+long IXMLDOMNodeList::Getlength() {
+  long length = 0;
+  ThrowIfFailed(get_length(&length), IXMLDOMNodeList::iid);
+  return length;
+}
+
+IXMLDOMNodePtr IXMLDOMNodeList::Getitem(long index) {
+  IXMLDOMNode* node = nullptr;
+  ThrowIfFailed(get_item(index, &node), IXMLDOMNodeList::iid);
+  return IXMLDOMNodePtr::Adopt(node);
+}
+
+IXMLDOMElementPtr IXMLDOMDocument::GetdocumentElement() {
+  IXMLDOMElement* element = nullptr;
   ThrowIfFailed(get_documentElement(&element), IXMLDOMDocument::iid);
-  return IXMLDOMNodePtr::Adopt(element);
+  return IXMLDOMElementPtr::Adopt(element);
 }
 
 void IXMLDOMDocument::PutvalidateOnParse(bool validate) {

@@ -1,18 +1,25 @@
 #pragma once
 
 // A stand-in for the XML DOM service over libxml2: a document with its load
-// settings, and read-only nodes. Text crosses this boundary as UTF-8, the
-// program's own 8-bit text, so no conversion happens on the way.
+// settings, read-only nodes and elements, and XPath selections. Text crosses
+// this boundary as UTF-8, the program's own 8-bit text, so no conversion
+// happens on the way.
 //
 // Each interface has raw methods that return a failure code and wrappers
-// that raise _com_error naming the interface whose call failed.
+// that raise _com_error naming the interface whose call failed. The
+// properties that callers read as fields (node->text, list->length,
+// list->item[i]) are small member objects that call those wrappers.
 
 #include <string>
 
 #include "platform/com_runtime.h"
 
 class IXMLDOMNode;
+class IXMLDOMNodeList;
+class IXMLDOMElement;
 using IXMLDOMNodePtr = ComPtr<IXMLDOMNode>;
+using IXMLDOMNodeListPtr = ComPtr<IXMLDOMNodeList>;
+using IXMLDOMElementPtr = ComPtr<IXMLDOMElement>;
 
 class IXMLDOMNode : public IUnknown {
  public:
@@ -24,15 +31,82 @@ class IXMLDOMNode : public IUnknown {
   virtual HRESULT get_nextSibling(IXMLDOMNode** sibling) = 0;
   virtual HRESULT get_text(std::string* text) = 0;
   virtual HRESULT raw_hasChildNodes(bool* hasChildren) = 0;
+  // Nothing selected is no failure: the list is empty, the node null.
+  virtual HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) = 0;
+  virtual HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) = 0;
 
-  std::string GetnodeName();
+  _bstr_t GetnodeName();
   IXMLDOMNodePtr GetfirstChild();
   IXMLDOMNodePtr GetnextSibling();
-  std::string Gettext();
+  _bstr_t Gettext();
   bool hasChildNodes();
+  IXMLDOMNodeListPtr selectNodes(const std::string& query);
+  IXMLDOMNodePtr selectSingleNode(const std::string& query);
+
+  class TextProperty {
+   public:
+    explicit TextProperty(IXMLDOMNode* node) : node_(node) {}
+    // Valid until the next read of the property.
+    operator const char*() const {  // NOLINT: read as a C string
+      std::string text = node_->Gettext();
+      value_ = std::move(text);
+      return value_.c_str();
+    }
+
+   private:
+    IXMLDOMNode* node_;
+    mutable std::string value_;
+  };
+  const TextProperty text{this};
 
  protected:
+  IXMLDOMNode() = default;
   ~IXMLDOMNode() = default;
+};
+
+class IXMLDOMElement : public IXMLDOMNode {
+ public:
+  static constexpr IID iid = {
+      0x2933bf86, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+ protected:
+  ~IXMLDOMElement() = default;
+};
+
+class IXMLDOMNodeList : public IUnknown {
+ public:
+  static constexpr IID iid = {
+      0x2933bf82, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+
+  virtual HRESULT get_length(long* length) = 0;
+  // An index outside the list gives a null node and S_FALSE.
+  virtual HRESULT get_item(long index, IXMLDOMNode** node) = 0;
+
+  long Getlength();
+  IXMLDOMNodePtr Getitem(long index);
+
+  class LengthProperty {
+   public:
+    explicit LengthProperty(IXMLDOMNodeList* list) : list_(list) {}
+    operator long() const { return list_->Getlength(); }  // NOLINT: read as a number
+
+   private:
+    IXMLDOMNodeList* list_;
+  };
+  class ItemProperty {
+   public:
+    explicit ItemProperty(IXMLDOMNodeList* list) : list_(list) {}
+    IXMLDOMNodePtr operator[](long index) const { return list_->Getitem(index); }
+
+   private:
+    IXMLDOMNodeList* list_;
+  };
+  const LengthProperty length{this};
+  const ItemProperty item{this};
+
+ protected:
+  IXMLDOMNodeList() = default;
+  ~IXMLDOMNodeList() = default;
 };
 
 class IXMLDOMDocument : public IXMLDOMNode {
@@ -40,7 +114,7 @@ class IXMLDOMDocument : public IXMLDOMNode {
   static constexpr IID iid = {
       0x2933bf81, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 
-  virtual HRESULT get_documentElement(IXMLDOMNode** element) = 0;
+  virtual HRESULT get_documentElement(IXMLDOMElement** element) = 0;
   virtual HRESULT put_validateOnParse(bool validate) = 0;
   virtual HRESULT put_resolveExternals(bool resolve) = 0;
   virtual HRESULT put_preserveWhiteSpace(bool preserve) = 0;
@@ -48,7 +122,7 @@ class IXMLDOMDocument : public IXMLDOMNode {
   // `loaded` is false, with S_FALSE, when the file cannot be read or parsed.
   virtual HRESULT raw_load(const std::string& path, bool* loaded) = 0;
 
-  IXMLDOMNodePtr GetdocumentElement();
+  IXMLDOMElementPtr GetdocumentElement();
   void PutvalidateOnParse(bool validate);
   void PutresolveExternals(bool resolve);
   void PutpreserveWhiteSpace(bool preserve);

@@ -45,7 +45,9 @@ class FailingDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT get_nextSibling(IXMLDOMNode**) override { return E_FAIL; }
   HRESULT get_text(std::string*) override { return E_FAIL; }
   HRESULT raw_hasChildNodes(bool*) override { return E_FAIL; }
-  HRESULT get_documentElement(IXMLDOMNode**) override { return E_FAIL; }
+  HRESULT raw_selectNodes(const std::string&, IXMLDOMNodeList**) override { return E_FAIL; }
+  HRESULT raw_selectSingleNode(const std::string&, IXMLDOMNode**) override { return E_FAIL; }
+  HRESULT get_documentElement(IXMLDOMElement**) override { return E_FAIL; }
   HRESULT put_validateOnParse(bool) override { return E_FAIL; }
   HRESULT put_resolveExternals(bool) override { return E_FAIL; }
   HRESULT put_preserveWhiteSpace(bool) override { return E_FAIL; }

@@ -133,6 +133,34 @@ TEST_F(XmlDomTest, DocumentOffersItsInterfacesOnly) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(XmlDomTest, SelectsNodesWithXPath) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  ASSERT_TRUE(document->load(dir_.Write(
+      "select.xml", "<ns:R xmlns:ns='urn:x'><a>1</a><a>2<!--c--></a><b>three</b></ns:R>")));
+  IXMLDOMNodeListPtr list = document->selectNodes("/ns:R/a");
+  ASSERT_EQ(list->length, 2);
+  EXPECT_EQ(std::string(list->item[1]->text), "2");
+  EXPECT_FALSE(list->item[2]);
+  EXPECT_FALSE(list->item[-1]);
+  EXPECT_EQ(document->selectNodes("/R/a")->length, 0) << "prefixes are part of the name";
+
+  IXMLDOMElementPtr root = document->GetdocumentElement();
+  EXPECT_EQ(std::string(root->selectSingleNode("b")->Gettext()), "three");
+  EXPECT_FALSE(root->selectSingleNode("missing"));
+  EXPECT_TRUE(IXMLDOMElementPtr(list->item[0]));
+  EXPECT_FALSE(IXMLDOMElementPtr(list->item[0]->GetfirstChild())) << "a text node is no element";
+
+  for (const char* query : {"/[", "count(//a)"}) {
+    try {
+      document->selectNodes(query);
+      ADD_FAILURE() << query << " selected nodes";
+    } catch (const _com_error& error) {
+      EXPECT_EQ(error.Error(), E_FAIL);
+      EXPECT_EQ(error.Source(), IXMLDOMNode::iid);
+    }
+  }
+}
+
 TEST(ComRuntimeTest, CreatesOnlyKnownClassesAfterStart) {
   void* object = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
