@@ -14,6 +14,7 @@ namespace {
 void ClearTables() {
   g_vecGroups.clear();
   g_vecLeaves.clear();
+  g_leafTextStorage.reset();
   g_vecPathStack.clear();
 }
 
@@ -46,10 +47,12 @@ int RunGenerator(const char* path) {
   CoInitialize(nullptr);
   ClearTables();
   const char* failure = RunGuarded(path);
+  bool written = FlushOutput();
   if (failure) {
     WriteLine(failure);
     WriteLine("");
+    written = FlushOutput() && written;
   }
   CoUninitialize();
-  return failure ? 1 : 0;
+  return failure || !written ? 1 : 0;
 }

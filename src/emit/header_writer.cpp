@@ -10,18 +10,18 @@
 
 namespace {
 
-const char kStructHead[] = R"cc(typedef struct tag$T$
+const char kStructHead[] = R"tpl(typedef struct tag$T$
 {
-)cc";
+)tpl";
 const char kStructMember[] = "\tstring $member$;\n";
 const char kStructTail[] = "}$T$;\n";
 
-const char kClassHead[] = R"cc(class C$N$
+const char kClassHead[] = R"tpl(class C$N$
 {
 public:
 	C$N$(const TCHAR*  a_pszFilePath);
 	virtual ~C$N$(){}
-)cc";
+)tpl";
 
 const char kEnumHead[] = "\tenum EmDataType\n\t{\n";
 const char kEnumEntry[] = "\t\t$name$,\n";

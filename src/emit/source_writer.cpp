@@ -10,34 +10,34 @@
 
 namespace {
 
-const char kIncludes[] = R"cc(#include "$N$.h"
+const char kIncludes[] = R"tpl(#include "$N$.h"
 #include "Utils.h"
 
-)cc";
+)tpl";
 
 const char kTableHead[] = "static MapInt2String enum2XPath[] =\n{\n";
 const char kTableRow[] = "\t{C$N$::EmDataType::$name$, _T(\"$xpath$\")},\n";
 const char kTableTail[] = "\t{-1,_T(\"\")},\n};\n";
 
-const char kConstructorHead[] = R"cc(C$N$::C$N$(const TCHAR*  a_pszFilePath)
+const char kConstructorHead[] = R"tpl(C$N$::C$N$(const TCHAR*  a_pszFilePath)
 {
 	m_strFilePath=a_pszFilePath;
-)cc";
+)tpl";
 const char kConstructorDocument[] = "\tm_pXmlDoc = NULL;\n";
 const char kConstructorTail[] = "}\n\n";
 
 const char kParseHead[] = "bool C$N$::Parse()\n{\n";
 const char kParseLocalDocument[] = "\tIXMLDOMDocument2Ptr pXmlDoc;\n\n";
-const char kParseLoad[] = R"cc(	if(!LoadXmlFile(m_strFilePath.c_str(),$doc$))
+const char kParseLoad[] = R"tpl(	if(!LoadXmlFile(m_strFilePath.c_str(),$doc$))
 	{
 		return false;
 	}
 
-)cc";
+)tpl";
 
 const char kListClear[] = "\tm_v$T$.clear();\n\n";
 const char kListLocals[] = "\tIXMLDOMNodeListPtr psNodeList;\n\tlong len;\n\tlong i;\n";
-const char kListLoopHead[] = R"cc(	psNodeList = $doc$->selectNodes("$xpath$");
+const char kListLoopHead[] = R"tpl(	psNodeList = $doc$->selectNodes("$xpath$");
 	if (psNodeList == NULL)
 		return false;
 
@@ -54,10 +54,10 @@ const char kListLoopHead[] = R"cc(	psNodeList = $doc$->selectNodes("$xpath$");
 				try
 				{
 					$T$ a$T$;
-)cc";
+)tpl";
 const char kListField[] =
     "\t\t\t\t\ta$T$.$member$=(const TCHAR*)psElement->selectSingleNode(\"$member$\")->Gettext();\n";
-const char kListLoopTail[] = R"cc(					m_v$T$.push_back(a$T$);
+const char kListLoopTail[] = R"tpl(					m_v$T$.push_back(a$T$);
 				}
 				catch(...)
 				{
@@ -68,16 +68,16 @@ const char kListLoopTail[] = R"cc(					m_v$T$.push_back(a$T$);
 			}
 		}
 	}
-)cc";
+)tpl";
 const char kParseTail[] = "\treturn true;\n}\n";
 
-const char kListAccessor[] = R"cc(
+const char kListAccessor[] = R"tpl(
 vector<$T$>& C$N$::Get$T$()
 {
 	return m_v$T$;
-})cc";
+})tpl";
 
-const char kValueAccessor[] = R"cc(
+const char kValueAccessor[] = R"tpl(
 string C$N$::GetXMLValueByType(EmDataType emType)
 {
 	if(m_pXmlDoc == NULL)
@@ -96,16 +96,9 @@ string C$N$::GetXMLValueByType(EmDataType emType)
 	{
 		return "";
 	}
-})cc";
+})tpl";
 
 std::int32_t IndexOf(std::size_t position) { return static_cast<std::int32_t>(position); }
-
-// "/" before each element of the group's path: the repeated element itself.
-std::string GroupXPath(const LeafGroup& group) {
-  std::string xpath;
-  for (const std::string& component : group.path) xpath.append("/").append(component);
-  return xpath;
-}
 
 // Returns whether there was a non-list group, and so a table.
 bool EmitTable(CodePrinter& printer) {
@@ -115,7 +108,7 @@ bool EmitTable(CodePrinter& printer) {
     if (IsListGroup(group)) continue;
     if (!hasTable) printer.Emit(kTableHead);
     hasTable = true;
-    const std::string groupXPath = GroupXPath(group);
+    const std::string groupXPath = PathText(group);
     for (const std::string& member : group.members) {
       printer.Emit(kTableRow, {{"N", g_strClassName},
                                {"name", LookupMemberName(member, IndexOf(i))},
@@ -131,7 +124,7 @@ void EmitListBlock(CodePrinter& printer, const LeafGroup& group, const std::stri
   const std::string& type = group.typeName;
   printer.Emit(kListClear, {{"T", type}});
   if (first) printer.Emit(kListLocals);
-  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", GroupXPath(group)}, {"T", type}});
+  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", PathText(group)}, {"T", type}});
   for (const std::string& member : group.members) {
     printer.Emit(kListField, {{"T", type}, {"member", member}});
   }
@@ -164,7 +157,8 @@ std::string SourceText() {
   printer.Emit(kConstructorTail);
   EmitParse(printer, hasTable);
   for (const LeafGroup& group : g_vecGroups) {
-    if (IsListGroup(group)) printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", g_strClassName}});
+    if (IsListGroup(group))
+      printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", g_strClassName}});
   }
   if (hasTable) printer.Emit(kValueAccessor, {{"N", g_strClassName}});
   return printer.Text();

@@ -2,7 +2,10 @@
 
 #include "model/group_table.h"
 
-std::vector<LeafRecord> g_vecLeaves;
+// Defined first, so destroyed last: freeing the document's many small blocks
+// before the leaf table's would make the allocator merge them all on the way.
+std::shared_ptr<const void> g_leafTextStorage;
+std::deque<LeafRecord> g_vecLeaves;
 std::vector<std::string> g_vecPathStack;
 
 namespace {
@@ -27,7 +30,12 @@ class ScopedName {
 
 }  // namespace
 
+std::string LeafPath(const LeafRecord& leaf) {
+  return PathText(g_vecGroups[static_cast<std::size_t>(leaf.groupIndex)]) + "/" + *leaf.member;
+}
+
 void WalkDocument(const IXMLDOMDocument2Ptr& document) {
+  g_leafTextStorage = document->GettextStorage();
   g_vecPathStack.push_back(document->GetdocumentElement()->GetnodeName());
   for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
        child = child->GetnextSibling()) {
@@ -38,7 +46,7 @@ void WalkDocument(const IXMLDOMDocument2Ptr& document) {
 void WalkNode(const IXMLDOMNodePtr& node) {
   const ScopedName name(node->GetnodeName());
   if (!node->hasChildNodes()) {
-    AddLeaf(node->Gettext());
+    AddLeaf(node->PeekText());
     return;
   }
   for (IXMLDOMNodePtr child = node->GetfirstChild(); child; child = child->GetnextSibling()) {
@@ -46,9 +54,7 @@ void WalkNode(const IXMLDOMNodePtr& node) {
   }
 }
 
-void AddLeaf(std::string text) {
-  std::string path;
-  for (const std::string& name : g_vecPathStack) path.append("/").append(name);
-  const std::int32_t groupIndex = FindOrAddGroup(g_vecPathStack);
-  g_vecLeaves.push_back({std::move(path), std::move(text), groupIndex});
+void AddLeaf(std::string_view text) {
+  const FiledLeaf filed = FileLeaf(g_vecPathStack);
+  g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
 }

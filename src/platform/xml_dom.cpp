@@ -82,6 +82,26 @@ std::string NodeText(const xmlNode* node) {
   }
 }
 
+HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xmlDoc>& tree) {
+  if (!out) return E_POINTER;
+  *out = tree;
+  return S_OK;
+}
+
+// The text that a node without children holds itself; elements and
+// unresolved references hold none.
+std::string_view StoredText(const xmlNode* node) {
+  switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      return AsText(node->content);
+    default:
+      return {};
+  }
+}
+
 bool IsBlank(const xmlChar* text) {
   for (; text && *text; ++text) {
     if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
@@ -177,7 +197,7 @@ HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
   nodes.clear();
   if (!tree) return S_OK;
   std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xpath(xmlXPathNewContext(tree),
-                                                                          xmlXPathFreeContext);
+                                                                         xmlXPathFreeContext);
   if (!xpath) return E_OUTOFMEMORY;
   xpath->node = context;
   xmlNodePtr scope = context->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(tree) : context;
@@ -217,9 +237,43 @@ HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& quer
 HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& query,
                     IXMLDOMNode** out);
 
+// A walk of a large document makes and drops one node object per node it
+// visits, so freed node objects are kept for reuse. One list per thread, as
+// documents may be read on several.
+class NodeRecycler {
+ public:
+  ~NodeRecycler() {
+    for (void* block : free_) ::operator delete(block);
+  }
+  void* Take(std::size_t size) {
+    if (free_.empty()) return ::operator new(size, std::nothrow);
+    void* block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+  void Give(void* block) {
+    if (free_.size() < kKept) {
+      free_.push_back(block);
+    } else {
+      ::operator delete(block);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kKept = 1024;
+  std::vector<void*> free_;
+};
+
+thread_local NodeRecycler t_nodeRecycler;
+
 class DomNode final : public ComObject<IXMLDOMElement> {
  public:
   DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
+
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return t_nodeRecycler.Take(size);
+  }
+  static void operator delete(void* block) { t_nodeRecycler.Give(block); }
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
   template <class Interface>
@@ -258,6 +312,15 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   }
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
     return SelectFirst(tree_, node_, query, node);
+  }
+  HRESULT raw_peekText(std::string_view* text) override {
+    if (!text) return E_POINTER;
+    if (node_->children) return E_FAIL;
+    *text = StoredText(node_);
+    return S_OK;
+  }
+  HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
+    return ReturnStorage(storage, tree_);
   }
 
  private:
@@ -357,6 +420,16 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return SelectFirst(tree_, AsNode(tree_.get()), query, node);
   }
 
+  HRESULT raw_peekText(std::string_view* text) override {
+    if (!text) return E_POINTER;
+    if (tree_ && tree_->children) return E_FAIL;
+    *text = {};
+    return S_OK;
+  }
+  HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
+    return ReturnStorage(storage, tree_);
+  }
+
   HRESULT get_documentElement(IXMLDOMElement** element) override {
     return DomNode::Wrap(tree_, tree_ ? xmlDocGetRootElement(tree_.get()) : nullptr, element);
   }
@@ -443,6 +516,18 @@ IXMLDOMNodePtr IXMLDOMNode::selectSingleNode(const std::string& query) {
   IXMLDOMNode* node = nullptr;
   ThrowIfFailed(raw_selectSingleNode(query, &node), IXMLDOMNode::iid);
   return IXMLDOMNodePtr::Adopt(node);
+}
+
+std::string_view IXMLDOMNode::PeekText() {
+  std::string_view text;
+  ThrowIfFailed(raw_peekText(&text), IXMLDOMNode::iid);
+  return text;
+}
+
+std::shared_ptr<const void> IXMLDOMNode::GettextStorage() {
+  std::shared_ptr<const void> storage;
+  ThrowIfFailed(get_textStorage(&storage), IXMLDOMNode::iid);
+  return storage;
 }
 
 long IXMLDOMNodeList::Getlength() {

@@ -10,7 +10,9 @@
 // properties that callers read as fields (node->text, list->length,
 // list->item[i]) are small member objects that call those wrappers.
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/com_runtime.h"
 
@@ -34,6 +36,11 @@ class IXMLDOMNode : public IUnknown {
   // Nothing selected is no failure: the list is empty, the node null.
   virtual HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) = 0;
   virtual HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) = 0;
+  // Beyond the DOM service, for readers of large documents: the text of a
+  // node without children as the document holds it, without a copy. It stays
+  // valid while the storage that get_textStorage hands out is kept.
+  virtual HRESULT raw_peekText(std::string_view* text) = 0;
+  virtual HRESULT get_textStorage(std::shared_ptr<const void>* storage) = 0;
 
   _bstr_t GetnodeName();
   IXMLDOMNodePtr GetfirstChild();
@@ -42,6 +49,8 @@ class IXMLDOMNode : public IUnknown {
   bool hasChildNodes();
   IXMLDOMNodeListPtr selectNodes(const std::string& query);
   IXMLDOMNodePtr selectSingleNode(const std::string& query);
+  std::string_view PeekText();
+  std::shared_ptr<const void> GettextStorage();
 
   class TextProperty {
    public:

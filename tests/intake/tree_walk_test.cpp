@@ -51,10 +51,10 @@ class TreeWalkTest : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(TreeWalkTest, RecordsEveryLeafInDocumentOrder) {
   const WalkCase& c = GetParam();
-  WalkSample(c.xml);
+  WalkSample(c.xml);  // the leaves keep the text after the document is released
   std::vector<Leaf> leaves;
   for (const LeafRecord& leaf : g_vecLeaves)
-    leaves.push_back({leaf.path, leaf.value, leaf.groupIndex});
+    leaves.push_back({LeafPath(leaf), std::string(leaf.value), leaf.groupIndex});
   EXPECT_EQ(leaves, c.leaves);
   EXPECT_EQ(g_vecPathStack, std::vector<std::string>{c.documentElement});
   EXPECT_EQ(LiveComObjects(), 0);
