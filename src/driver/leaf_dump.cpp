@@ -10,7 +10,12 @@ void DumpLeaves() {
   std::vector<std::string> parentPaths;
   parentPaths.reserve(g_vecGroups.size());
   for (const LeafGroup& group : g_vecGroups) parentPaths.push_back(PathText(group));
+  // The values lie scattered through the document, and this is the first
+  // read of each: ask for them a few leaves ahead.
+  auto ahead = g_vecLeaves.begin();
+  for (int i = 0; i < 8 && ahead != g_vecLeaves.end(); ++i) ++ahead;
   for (const LeafRecord& leaf : g_vecLeaves) {
+    if (ahead != g_vecLeaves.end()) __builtin_prefetch((ahead++)->value);
     WriteLine({parentPaths[static_cast<std::size_t>(leaf.groupIndex)], "/", *leaf.member});
     WriteLine(leaf.value);
   }

@@ -3,29 +3,26 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 16;
+// Large enough that a dump goes out in few writes.
+constexpr std::size_t kBufferSize = 1 << 20;
 
-std::string g_pending;
-
-bool IsTerminal() {
-  static const bool terminal = isatty(STDOUT_FILENO) == 1;
+bool SetUpStream() {
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  if (!terminal) std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize);
   return terminal;
 }
 
 }  // namespace
 
 void WriteLine(std::initializer_list<std::string_view> parts) {
-  for (std::string_view part : parts) g_pending.append(part);
-  g_pending += '\n';
-  if (IsTerminal() || g_pending.size() >= kBlockSize) FlushOutput();
+  static const bool terminal = SetUpStream();
+  // The run has one thread: the stream's lock would only cost time per part.
+  for (std::string_view part : parts) fwrite_unlocked(part.data(), 1, part.size(), stdout);
+  putc_unlocked('\n', stdout);
+  if (terminal) std::fflush(stdout);
 }
 
-bool FlushOutput() {
-  std::fwrite(g_pending.data(), 1, g_pending.size(), stdout);
-  g_pending.clear();
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
+bool FlushOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }

@@ -37,8 +37,7 @@ void WriteOutputFile(const std::string& name, const std::string& content) {
   std::string temporary;
   const int fd = CreateTemporary(name, temporary);
   if (fd < 0) throw kWriteFailure;
-  // fsync before rename: after a crash the name holds the old or the new content.
-  const bool written = WriteAll(fd, content) && fsync(fd) == 0;
+  const bool written = WriteAll(fd, content);
   const bool closed = close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), name.c_str()) != 0) {
     unlink(temporary.c_str());

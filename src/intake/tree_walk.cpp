@@ -54,7 +54,7 @@ void WalkNode(const IXMLDOMNodePtr& node) {
   }
 }
 
-void AddLeaf(std::string_view text) {
+void AddLeaf(const char* text) {
   const FiledLeaf filed = FileLeaf(g_vecPathStack);
   g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
 }

@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/xml_dom.h"
@@ -14,7 +13,7 @@
 // One leaf. It copies nothing that the group table or the document holds:
 // its path is its group's path and member name, its value the document's text.
 struct LeafRecord {
-  std::string_view value;     // in g_leafTextStorage
+  const char* value;          // in g_leafTextStorage; read first by the dump
   const std::string* member;  // in the members of its group
   std::int32_t groupIndex;
 };
@@ -36,4 +35,4 @@ void WalkDocument(const IXMLDOMDocument2Ptr& document);
 void WalkNode(const IXMLDOMNodePtr& node);
 
 // Records one leaf with the current stack and files it into its group.
-void AddLeaf(std::string_view text);
+void AddLeaf(const char* text);

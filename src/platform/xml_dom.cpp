@@ -90,7 +90,7 @@ HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xm
 
 // The text that a node without children holds itself; elements and
 // unresolved references hold none.
-std::string_view StoredText(const xmlNode* node) {
+const char* StoredText(const xmlNode* node) {
   switch (node->type) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
@@ -98,7 +98,7 @@ std::string_view StoredText(const xmlNode* node) {
     case XML_PI_NODE:
       return AsText(node->content);
     default:
-      return {};
+      return "";
   }
 }
 
@@ -313,7 +313,7 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
     return SelectFirst(tree_, node_, query, node);
   }
-  HRESULT raw_peekText(std::string_view* text) override {
+  HRESULT raw_peekText(const char** text) override {
     if (!text) return E_POINTER;
     if (node_->children) return E_FAIL;
     *text = StoredText(node_);
@@ -420,10 +420,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return SelectFirst(tree_, AsNode(tree_.get()), query, node);
   }
 
-  HRESULT raw_peekText(std::string_view* text) override {
+  HRESULT raw_peekText(const char** text) override {
     if (!text) return E_POINTER;
     if (tree_ && tree_->children) return E_FAIL;
-    *text = {};
+    *text = "";
     return S_OK;
   }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
@@ -518,8 +518,8 @@ IXMLDOMNodePtr IXMLDOMNode::selectSingleNode(const std::string& query) {
   return IXMLDOMNodePtr::Adopt(node);
 }
 
-std::string_view IXMLDOMNode::PeekText() {
-  std::string_view text;
+const char* IXMLDOMNode::PeekText() {
+  const char* text = nullptr;
   ThrowIfFailed(raw_peekText(&text), IXMLDOMNode::iid);
   return text;
 }

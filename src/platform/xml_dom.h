@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/com_runtime.h"
 
@@ -37,9 +36,10 @@ class IXMLDOMNode : public IUnknown {
   virtual HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) = 0;
   virtual HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) = 0;
   // Beyond the DOM service, for readers of large documents: the text of a
-  // node without children as the document holds it, without a copy. It stays
-  // valid while the storage that get_textStorage hands out is kept.
-  virtual HRESULT raw_peekText(std::string_view* text) = 0;
+  // node without children as the document holds it, without a copy and
+  // without reading it. It stays valid while the storage that
+  // get_textStorage hands out is kept.
+  virtual HRESULT raw_peekText(const char** text) = 0;
   virtual HRESULT get_textStorage(std::shared_ptr<const void>* storage) = 0;
 
   _bstr_t GetnodeName();
@@ -49,7 +49,7 @@ class IXMLDOMNode : public IUnknown {
   bool hasChildNodes();
   IXMLDOMNodeListPtr selectNodes(const std::string& query);
   IXMLDOMNodePtr selectSingleNode(const std::string& query);
-  std::string_view PeekText();
+  const char* PeekText();
   std::shared_ptr<const void> GettextStorage();
 
   class TextProperty {
