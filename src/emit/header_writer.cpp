@@ -85,6 +85,8 @@ void EmitForEachList(CodePrinter& printer, const char* fragment) {
 }  // namespace
 
 std::string HeaderText() {
+  IndexTypeNames();
+  IndexMemberNames();
   CodePrinter printer;
   EmitBanner(printer);
   printer.Emit("#include \"common.h\"\n\n");

@@ -23,3 +23,9 @@ std::string StoreMemberName(const std::string& member, std::int32_t groupIndex,
 // table order, members in set order; names are read only after all are named,
 // since a later clash renames the other side too.
 std::string MakeMemberName(const std::string& member, std::int32_t groupIndex);
+
+// Indexes which members of g_vecGroups each name in g_mapMemberNames reaches,
+// so that MakeMemberName finds clashes without scanning the table. Call it
+// once the table is final, and again after changing either table other than
+// through StoreMemberName.
+void IndexMemberNames();

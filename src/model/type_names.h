@@ -20,5 +20,11 @@ bool IsListGroup(const LeafGroup& group);
 // that group's renameCount.
 void MakeTypeName(LeafGroup& group, std::int32_t index);
 
+// Indexes the type names that g_vecGroups holds, so that MakeTypeName finds
+// the first group with a name without scanning the table. Call it once the
+// table is final, and again after changing names other than through
+// MakeTypeName.
+void IndexTypeNames();
+
 // The one character that follows a clashing name: '0' plus `count`, low 8 bits.
 char RenameSuffix(std::int32_t count);

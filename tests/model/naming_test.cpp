@@ -63,6 +63,7 @@ TEST_P(MakeTypeNameTest, SuffixesRepeatedNames) {
   g_vecGroups.clear();
   for (const std::string& last : GetParam().lastComponents)
     g_vecGroups.push_back(Group({"root", last}, {"x"}, 2));
+  IndexTypeNames();
   std::vector<std::string> typeNames;
   std::vector<std::int32_t> renameCounts;
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
@@ -111,6 +112,7 @@ class MemberNamesTest : public testing::TestWithParam<MemberCase> {
     g_vecGroups.clear();
     g_mapMemberNames.clear();
     for (const Stack& stack : GetParam().leaves) FindOrAddGroup(stack);
+    IndexMemberNames();
   }
 
   // The header writer's order: every member named first, then every name read.
@@ -192,6 +194,7 @@ TEST(MemberNameTest, SecondCallReturnsStoredNameAndChangesNoCounter) {
   g_mapMemberNames.clear();
   FindOrAddGroup({"config", "a", "x"});
   FindOrAddGroup({"config", "b", "x"});
+  IndexMemberNames();
   MakeMemberName("x", 0);
   EXPECT_EQ(MakeMemberName("x", 1), "BX");
   EXPECT_EQ(MakeMemberName("x", 1), "BX");
@@ -206,6 +209,7 @@ TEST(MemberNameTest, GroupsTwoHundredFiftySixApartShareKeys) {
   for (int i = 0; i <= 256; ++i)
     FindOrAddGroup(
         {"config", "s" + std::to_string(i), i % 256 == 0 ? "x" : "v" + std::to_string(i)});
+  IndexMemberNames();
   EXPECT_EQ(MakeMemberName("x", 0), "X");
   EXPECT_EQ(LookupMemberName("x", 256), "X");
   EXPECT_EQ(MakeMemberName("x", 256), "X");
