@@ -13,13 +13,21 @@ namespace {
 // A text node lends its value to its parent element and adds no name.
 const char kTextNodeName[] = "#text";
 
+// The chain number of each prefix of g_vecPathStack, so that a leaf is filed
+// without going over the whole stack again.
+std::vector<std::int32_t> g_chainStack;
+
 class ScopedName {
  public:
   explicit ScopedName(std::string name) : pushed_(name != kTextNodeName) {
-    if (pushed_) g_vecPathStack.push_back(std::move(name));
+    if (!pushed_) return;
+    g_chainStack.push_back(ChainWithName(g_chainStack.back(), name));
+    g_vecPathStack.push_back(std::move(name));
   }
   ~ScopedName() {
-    if (pushed_) g_vecPathStack.pop_back();
+    if (!pushed_) return;
+    g_vecPathStack.pop_back();
+    g_chainStack.pop_back();
   }
   ScopedName(const ScopedName&) = delete;
   ScopedName& operator=(const ScopedName&) = delete;
@@ -37,6 +45,7 @@ std::string LeafPath(const LeafRecord& leaf) {
 void WalkDocument(const IXMLDOMDocument2Ptr& document) {
   g_leafTextStorage = document->GettextStorage();
   g_vecPathStack.push_back(document->GetdocumentElement()->GetnodeName());
+  g_chainStack.assign(1, 0);  // the document element alone
   for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
        child = child->GetnextSibling()) {
     WalkNode(child);
@@ -55,6 +64,7 @@ void WalkNode(const IXMLDOMNodePtr& node) {
 }
 
 void AddLeaf(const char* text) {
-  const FiledLeaf filed = FileLeaf(g_vecPathStack);
+  const std::size_t depth = g_chainStack.size();
+  const FiledLeaf filed = FileLeaf(g_vecPathStack, depth > 1 ? g_chainStack[depth - 2] : 0);
   g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
 }

@@ -6,47 +6,62 @@ std::vector<LeafGroup> g_vecGroups;
 
 namespace {
 
-// A chain of one entry or more has at most one group, so a map from the chain
-// finds the group that a scan of the table from its start would find. Entry 0
-// is the document element in every stack and is left out. Names hold no NUL,
-// so a NUL after each entry keeps chains apart, also by their length.
-class ChainIndex {
+// Chains are numbered as they are first met, one name at a time: the number
+// of a chain and a name is looked up from the chain's number, at any depth.
+// A chain of one entry or more has at most one group, so the group found
+// through its number is the one a scan of the table from its start finds.
+class ChainTable {
  public:
+  std::int32_t Extend(std::int32_t chain, const std::string& name) {
+    auto& next = links_[static_cast<std::size_t>(chain)];
+    const auto found = next.find(name);
+    if (found != next.end()) return found->second;
+    const auto added = static_cast<std::int32_t>(links_.size());
+    next.emplace(name, added);  // before links_ grows, which moves `next`
+    links_.emplace_back();
+    groupOf_.push_back(-1);
+    return added;
+  }
+
+  // The chain below the document element of a group's path.
+  std::int32_t ChainOf(const std::vector<std::string>& path) {
+    std::int32_t chain = kDocumentElement;
+    for (std::size_t i = 1; i < path.size(); ++i) chain = Extend(chain, path[i]);
+    return chain;
+  }
+
+  std::int32_t& GroupOf(std::int32_t chain) { return groupOf_[static_cast<std::size_t>(chain)]; }
+
   // Re-indexes a table that was emptied or filled other than through here.
   void Sync() {
     if (indexed_ == g_vecGroups.size()) return;
-    positions_.clear();
+    groupOf_.assign(groupOf_.size(), -1);
     indexed_ = 0;
-    while (indexed_ < g_vecGroups.size()) Add();
-  }
-
-  std::int32_t* Find(const std::vector<std::string>& stack) {
-    key_.clear();
-    for (std::size_t i = 1; i + 1 < stack.size(); ++i) key_.append(stack[i]).push_back('\0');
-    const auto found = positions_.find(key_);
-    return found == positions_.end() ? nullptr : &found->second;
-  }
-
-  // Indexes the next group of the table.
-  void Add() {
-    const std::vector<std::string>& path = g_vecGroups[indexed_].path;
-    if (!path.empty()) {  // an empty path is never matched: each such leaf opens a group
-      std::string key;
-      for (std::size_t i = 1; i < path.size(); ++i) key.append(path[i]).push_back('\0');
-      positions_.emplace(std::move(key), static_cast<std::int32_t>(indexed_));
+    while (indexed_ < g_vecGroups.size()) {
+      const std::vector<std::string>& path = g_vecGroups[indexed_].path;
+      std::int32_t& group = GroupOf(ChainOf(path));
+      if (!path.empty() && group < 0) group = static_cast<std::int32_t>(indexed_);
+      ++indexed_;
     }
-    ++indexed_;
   }
+
+  void NoteAdded() { ++indexed_; }
+
+  static constexpr std::int32_t kDocumentElement = 0;
 
  private:
-  std::unordered_map<std::string, std::int32_t> positions_;
+  std::vector<std::unordered_map<std::string, std::int32_t>> links_{1};
+  std::vector<std::int32_t> groupOf_{-1};
   std::size_t indexed_ = 0;
-  std::string key_;  // reused, so that a lookup allocates nothing
 };
 
-ChainIndex g_chainIndex;
+ChainTable g_chains;
 
 }  // namespace
+
+std::int32_t ChainWithName(std::int32_t chain, const std::string& name) {
+  return g_chains.Extend(chain, name);
+}
 
 std::string PathText(const LeafGroup& group) {
   std::string text;
@@ -54,46 +69,26 @@ std::string PathText(const LeafGroup& group) {
   return text;
 }
 
-namespace {
-
-// Leaves come in runs under one parent, so the group of the previous leaf is
-// tried first. It matches exactly when the index would find it.
-bool HasChain(const LeafGroup& group, const std::vector<std::string>& stack) {
-  const std::size_t chainLength = stack.size() - 1;
-  if (chainLength == 0 || group.path.size() != chainLength) return false;
-  for (std::size_t i = chainLength; i-- > 1;) {
-    if (group.path[i] != stack[i]) return false;
-  }
-  return true;
-}
-
-std::size_t g_previousGroup = 0;
-
-LeafGroup* FindGroup(const std::vector<std::string>& stack) {
-  if (g_previousGroup < g_vecGroups.size() && HasChain(g_vecGroups[g_previousGroup], stack))
-    return &g_vecGroups[g_previousGroup];
-  std::int32_t* position = stack.size() > 1 ? g_chainIndex.Find(stack) : nullptr;
-  if (!position) return nullptr;
-  g_previousGroup = static_cast<std::size_t>(*position);
-  return &g_vecGroups[g_previousGroup];
-}
-
-}  // namespace
-
-FiledLeaf FileLeaf(const std::vector<std::string>& stack) {
-  g_chainIndex.Sync();
+FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain) {
+  g_chains.Sync();
   const std::string& member = stack.back();
-  if (LeafGroup* group = FindGroup(stack)) {
-    ++group->leafCount;
-    const auto position = static_cast<std::int32_t>(group - g_vecGroups.data());
-    return {position, &*group->members.insert(member).first};
+  // A one-entry stack, text right below the document element, always opens a group.
+  std::int32_t* group = stack.size() > 1 ? &g_chains.GroupOf(parentChain) : nullptr;
+  if (group && *group >= 0) {
+    LeafGroup& found = g_vecGroups[static_cast<std::size_t>(*group)];
+    ++found.leafCount;
+    return {*group, &*found.members.insert(member).first};
   }
+  const auto added = static_cast<std::int32_t>(g_vecGroups.size());
+  if (group) *group = added;
   g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, std::string(), 1, 0});
-  g_chainIndex.Add();
-  g_previousGroup = g_vecGroups.size() - 1;
-  return {static_cast<std::int32_t>(g_previousGroup), &*g_vecGroups.back().members.begin()};
+  g_chains.NoteAdded();
+  return {added, &*g_vecGroups.back().members.begin()};
 }
 
 std::int32_t FindOrAddGroup(const std::vector<std::string>& stack) {
-  return FileLeaf(stack).groupIndex;
+  std::int32_t parentChain = ChainTable::kDocumentElement;
+  for (std::size_t i = 1; i + 1 < stack.size(); ++i)
+    parentChain = ChainWithName(parentChain, stack[i]);
+  return FileLeaf(stack, parentChain).groupIndex;
 }

@@ -35,5 +35,12 @@ struct FiledLeaf {
   const std::string* member;  // in the group's members
 };
 
-// FindOrAddGroup, also telling where the group keeps the member's name.
-FiledLeaf FileLeaf(const std::vector<std::string>& stack);
+// Chains of element names below the document element, numbered so that a
+// walk can follow its stack one name at a time: 0 stands for the document
+// element alone, ChainWithName(c, n) for chain c followed by n.
+std::int32_t ChainWithName(std::int32_t chain, const std::string& name);
+
+// FindOrAddGroup for a walk that knows the number of the leaf's parent chain
+// (stack entries 1 to n-2), so that filing costs the same at any depth. Also
+// tells where the group keeps the member's name.
+FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain);
