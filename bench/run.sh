@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds tessaform in Release into build-bench/ and the benchmark harness into
+# build-bench/harness/, then measures tessaform against xmllint and
+# xmlstarlet. Options go to the harness (see bench/README.md); the report is
+# also kept in build-bench/results.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/install-deps.sh
+tessaform_install_deps libxml2-utils xmlstarlet
+
+# Figures only mean something next to the code they were taken on.
+describe_revision() {
+  if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "unknown"
+    return
+  fi
+  local revision
+  revision=$(git rev-parse --short HEAD)
+  GIT_OPTIONAL_LOCKS=0 git diff --quiet HEAD -- src runtime || revision+=" with uncommitted changes"
+  echo "$revision"
+}
+
+jobs=$(nproc)
+echo "== building build-bench/"
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSAFORM_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench --parallel "$jobs" --target tessaform >/dev/null
+cmake -S bench -B build-bench/harness -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench/harness --parallel "$jobs" >/dev/null
+
+{
+  echo "- revision: $(describe_revision)"
+  build-bench/harness/tessaform-bench "$@"
+} | tee build-bench/results.md

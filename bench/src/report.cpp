@@ -1,0 +1,228 @@
+#include "report.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+using Figure = std::optional<double>;
+using Formatter = std::string (*)(double);
+
+struct Target {
+  std::string sample;
+  std::string goal;
+  std::string measured;
+  bool met;
+};
+
+Figure Median(std::vector<double> values) {
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A failed run measures nothing worth comparing, so medians skip it.
+template <typename Extract>
+Figure MedianOf(const ToolRuns& tool, Extract extract) {
+  std::vector<double> values;
+  for (const ChildRun& run : tool.runs)
+    if (run.Succeeded()) values.push_back(extract(run));
+  return Median(values);
+}
+
+Figure MedianSeconds(const ToolRuns& tool) {
+  return MedianOf(tool, [](const ChildRun& run) { return run.seconds; });
+}
+
+Figure MedianMib(const ToolRuns& tool) {
+  return MedianOf(tool, [](const ChildRun& run) { return run.peakKib / 1024.0; });
+}
+
+std::size_t FailedRuns(const ToolRuns& tool) {
+  return std::count_if(tool.runs.begin(), tool.runs.end(),
+                       [](const ChildRun& run) { return !run.Succeeded(); });
+}
+
+std::string Status(const ToolRuns& tool) {
+  const std::size_t failed = FailedRuns(tool);
+  if (failed == 0) return "ok";
+  const auto first = std::find_if(tool.runs.begin(), tool.runs.end(),
+                                  [](const ChildRun& run) { return !run.Succeeded(); });
+  return first->Outcome() + " (" + std::to_string(failed) + " of " +
+         std::to_string(tool.runs.size()) + ")";
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string SecondsText(double seconds) {
+  return seconds < 1 ? Fixed(seconds * 1e3, 1) + " ms" : Fixed(seconds, 2) + " s";
+}
+
+std::string MibText(double mib) { return Fixed(mib, 1) + " MiB"; }
+
+std::string SizeText(std::uintmax_t bytes) {
+  const double kib = static_cast<double>(bytes) / 1024;
+  return kib < 1024 ? Fixed(kib, 1) + " KiB" : MibText(kib / 1024);
+}
+
+std::string MicrosText(double seconds) { return Fixed(seconds * 1e6, 2) + " us"; }
+
+std::string Show(Figure figure, Formatter format) { return figure ? format(*figure) : "-"; }
+
+std::string RatioText(Figure value, Figure reference) {
+  return value && reference ? Fixed(*value / *reference, 2) + "x" : "-";
+}
+
+const SampleRuns& FindSample(const std::vector<SampleRuns>& samples, std::string_view name) {
+  for (const SampleRuns& sample : samples)
+    if (sample.sample.file.filename() == name) return sample;
+  throw std::logic_error("no sample " + std::string(name));
+}
+
+const ToolRuns& FindTool(const SampleRuns& sample, std::string_view name) {
+  for (const ToolRuns& tool : sample.tools)
+    if (tool.tool == name) return tool;
+  throw std::logic_error("no tool " + std::string(name));
+}
+
+Figure SecondsPerLeaf(const SampleRuns& sample) {
+  const Figure seconds = MedianSeconds(FindTool(sample, tool_names::kTessaform));
+  if (!seconds || sample.leaves == 0) return std::nullopt;
+  return *seconds / static_cast<double>(sample.leaves);
+}
+
+Target RatioTarget(std::string sample, std::string goal, Figure value, Figure reference,
+                   double limit, Formatter format) {
+  if (!value || !reference) return {std::move(sample), std::move(goal), "no figure", false};
+  const double ratio = *value / *reference;
+  return {std::move(sample), std::move(goal),
+          Fixed(ratio, 2) + "x (" + format(*value) + " vs " + format(*reference) + ")",
+          ratio <= limit};
+}
+
+Target SmallSampleTarget(const SampleRuns& sample) {
+  const std::string name = sample.sample.file.filename().string();
+  return RatioTarget("4", name + ": wall <= 1.5x xmllint --noout",
+                     MedianSeconds(FindTool(sample, tool_names::kTessaform)),
+                     MedianSeconds(FindTool(sample, tool_names::kXmllint)), 1.5, SecondsText);
+}
+
+Target CleanExitTarget(const std::vector<SampleRuns>& samples) {
+  std::string failures;
+  for (const SampleRuns& sample : samples) {
+    const ToolRuns& tessaform = FindTool(sample, tool_names::kTessaform);
+    if (FailedRuns(tessaform) == 0) continue;
+    if (!failures.empty()) failures += ", ";
+    failures += Status(tessaform) + " on " + sample.sample.file.filename().string();
+  }
+  return {"all", "tessaform exits 0 on every run", failures.empty() ? "ok" : failures,
+          failures.empty()};
+}
+
+std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
+  using namespace sample_names;
+  using namespace tool_names;
+  const SampleRuns& records = FindSample(samples, kRecords);
+  const SampleRuns& deep = FindSample(samples, kDeep);
+  const Figure groups20k = MedianSeconds(FindTool(FindSample(samples, kSections20k), kTessaform));
+  const Figure groups40k = MedianSeconds(FindTool(FindSample(samples, kSections40k), kTessaform));
+  return {
+      RatioTarget("1", "wall <= 1.3x xmllint --noblanks --noout",
+                  MedianSeconds(FindTool(records, kTessaform)),
+                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.3, SecondsText),
+      RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
+                  MedianMib(FindTool(records, kTessaform)),
+                  MedianMib(FindTool(records, kXmllintNoblanks)), 1.2, MibText),
+      RatioTarget("2", "40,000 groups in <= 2.2x the time of 20,000", groups40k, groups20k, 2.2,
+                  SecondsText),
+      {"2", "40,000 groups in under 2 s", Show(groups40k, SecondsText),
+       groups40k && *groups40k < 2},
+      {"3", "no crash: exits 0 on every run", Status(FindTool(deep, kTessaform)),
+       FailedRuns(FindTool(deep, kTessaform)) == 0},
+      RatioTarget("3", "time per leaf <= 2x sample 1's", SecondsPerLeaf(deep),
+                  SecondsPerLeaf(records), 2, MicrosText),
+      SmallSampleTarget(FindSample(samples, kConfig)),
+      SmallSampleTarget(FindSample(samples, kSettings)),
+      CleanExitTarget(samples),
+  };
+}
+
+void PrintHeader(const RunSettings& settings) {
+  cpu_set_t cpus;
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  char date[64];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M %Z", std::localtime(&now));
+  std::printf("- cores (nproc): %d\n- date: %s\n- rounds: %d (%d on the small samples)\n", cores,
+              date, settings.rounds, settings.rounds * kSmallSampleRoundFactor);
+  std::printf("- timeout per run: %s s\n\n", Fixed(settings.timeoutSeconds, 0).c_str());
+}
+
+void PrintSample(const SampleRuns& sample) {
+  const Figure seconds = MedianSeconds(sample.tools.front());
+  const Figure mib = MedianMib(sample.tools.front());
+  const std::string size = SizeText(sample.bytes);
+  const std::string leaves = sample.leaves ? std::to_string(sample.leaves) : "-";
+  for (const ToolRuns& tool : sample.tools) {
+    const bool first = &tool == &sample.tools.front();  // tessaform, which the ratios divide
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                first ? sample.sample.label.c_str() : "",
+                first ? sample.sample.file.filename().c_str() : "", first ? size.c_str() : "",
+                first ? leaves.c_str() : "", tool.tool.c_str(), Status(tool).c_str(),
+                Show(MedianSeconds(tool), SecondsText).c_str(),
+                Show(MedianMib(tool), MibText).c_str(),
+                first ? "" : RatioText(seconds, MedianSeconds(tool)).c_str(),
+                first ? "" : RatioText(mib, MedianMib(tool)).c_str());
+  }
+}
+
+void PrintFigures(const std::vector<SampleRuns>& samples) {
+  std::printf(
+      "| sample | file | size | leaves | tool | status | wall (median) | peak RSS (median) "
+      "| tessaform / tool: time | memory |\n"
+      "|---|---|--:|--:|---|---|--:|--:|--:|--:|\n");
+  for (const SampleRuns& sample : samples) PrintSample(sample);
+}
+
+void PrintTargets(const std::vector<SampleRuns>& samples) {
+  std::printf("\n| sample | target | measured | result |\n|---|---|---|---|\n");
+  for (const Target& target : EvaluateTargets(samples))
+    std::printf("| %s | %s | %s | %s |\n", target.sample.c_str(), target.goal.c_str(),
+                target.measured.c_str(), target.met ? "met" : "missed");
+}
+
+void PrintFailure(const SampleRuns& sample, const ToolRuns& tool) {
+  std::printf("- %s on %s: %s", tool.tool.c_str(), sample.sample.file.filename().c_str(),
+              Status(tool).c_str());
+  if (tool.runs.back().timedOut) std::printf(", not run again");
+  if (!tool.failureOutput.empty()) std::printf(", it printed: `%s`", tool.failureOutput.c_str());
+  std::printf("\n");
+}
+
+void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
+  std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
+              MibText(settings.floorKib / 1024.0).c_str());
+  for (const SampleRuns& sample : samples)
+    for (const ToolRuns& tool : sample.tools)
+      if (FailedRuns(tool) != 0) PrintFailure(sample, tool);
+}
+
+}  // namespace
+
+void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
+  PrintHeader(settings);
+  PrintFigures(samples);
+  PrintTargets(samples);
+  PrintNotes(samples, settings);
+}

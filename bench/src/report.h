@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "samples.h"
+
+// Names the targets look the reference tools up by.
+namespace tool_names {
+inline const char kTessaform[] = "tessaform";
+inline const char kXmllintNoblanks[] = "xmllint --noblanks --noout";
+inline const char kXmllintStream[] = "xmllint --stream --noout";
+inline const char kXmlstarlet[] = "xmlstarlet el -u";
+inline const char kXmllint[] = "xmllint --noout";
+}  // namespace tool_names
+
+struct ToolRuns {
+  std::string tool;
+  std::vector<ChildRun> runs;
+  std::string failureOutput;  // first line printed by the first run that failed, not timed out
+};
+
+struct SampleRuns {
+  Sample sample;
+  std::uintmax_t bytes = 0;
+  std::uint64_t leaves = 0;     // from tessaform's leaf dump, 0 if it never succeeded
+  std::vector<ToolRuns> tools;  // tessaform first
+};
+
+struct RunSettings {
+  int rounds = 0;
+  double timeoutSeconds = 0;
+  long floorKib = 0;  // peak of /bin/true: what the harness's own fork leaves behind
+};
+
+// Prints the figures, the targets and any failure, as Markdown.
+void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings);
