@@ -13,14 +13,11 @@ namespace {
 class ChainTable {
  public:
   std::int32_t Extend(std::int32_t chain, const std::string& name) {
-    auto& next = links_[static_cast<std::size_t>(chain)];
-    const auto found = next.find(name);
-    if (found != next.end()) return found->second;
-    const auto added = static_cast<std::int32_t>(links_.size());
-    next.emplace(name, added);  // before links_ grows, which moves `next`
-    links_.emplace_back();
-    groupOf_.push_back(-1);
-    return added;
+    const auto named = nameIds_.try_emplace(name, static_cast<std::uint32_t>(nameIds_.size()));
+    const std::uint64_t link = static_cast<std::uint64_t>(chain) << 32 | named.first->second;
+    const auto extended = links_.try_emplace(link, static_cast<std::int32_t>(groupOf_.size()));
+    if (extended.second) groupOf_.push_back(-1);
+    return extended.first->second;
   }
 
   // The chain below the document element of a group's path.
@@ -50,8 +47,9 @@ class ChainTable {
   static constexpr std::int32_t kDocumentElement = 0;
 
  private:
-  std::vector<std::unordered_map<std::string, std::int32_t>> links_{1};
-  std::vector<std::int32_t> groupOf_{-1};
+  std::unordered_map<std::string, std::uint32_t> nameIds_;
+  std::unordered_map<std::uint64_t, std::int32_t> links_;  // chain and name id to chain
+  std::vector<std::int32_t> groupOf_{-1};                  // by chain
   std::size_t indexed_ = 0;
 };
 
