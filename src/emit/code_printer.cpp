@@ -4,6 +4,13 @@
 
 namespace {
 
+std::size_t FindSpecial(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' || text[at] == '$') return at;
+  }
+  return std::string_view::npos;
+}
+
 std::string_view ValueOf(std::string_view name, CodePrinter::Vars vars) {
   for (const auto& [hole, value] : vars) {
     if (hole == name) return value;
@@ -14,17 +21,18 @@ std::string_view ValueOf(std::string_view name, CodePrinter::Vars vars) {
 }  // namespace
 
 void CodePrinter::Emit(std::string_view text, Vars vars) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '\n') {
+  while (!text.empty()) {
+    const std::size_t special = FindSpecial(text);
+    text_.append(text.substr(0, special));
+    if (special == std::string_view::npos) return;
+    if (text[special] == '\n') {
       text_ += "\r\n";
-    } else if (c == '$') {
-      const std::size_t end = text.find('$', at + 1);
-      if (end == std::string_view::npos) throw std::logic_error("unclosed template hole");
-      text_ += ValueOf(text.substr(at + 1, end - at - 1), vars);
-      at = end;
-    } else {
-      text_ += c;
+      text.remove_prefix(special + 1);
+      continue;
     }
+    const std::size_t end = text.find('$', special + 1);
+    if (end == std::string_view::npos) throw std::logic_error("unclosed template hole");
+    text_.append(ValueOf(text.substr(special + 1, end - special - 1), vars));
+    text.remove_prefix(end + 1);
   }
 }

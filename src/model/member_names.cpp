@@ -8,7 +8,7 @@
 #include "model/type_names.h"
 #include "platform/codepage_text.h"
 
-std::map<std::string, std::string> g_mapMemberNames;
+std::unordered_map<std::string, std::string> g_mapMemberNames;
 
 namespace {
 

@@ -5,12 +5,12 @@
 // on both sides of the clash, or a suffix when the ancestors run out.
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 
 // Member key: the lower-cased member name followed by one character, '0'
 // plus the group index modulo 256. Groups 256 apart share keys.
-extern std::map<std::string, std::string> g_mapMemberNames;
+extern std::unordered_map<std::string, std::string> g_mapMemberNames;
 
 // The name stored for the member, or the empty text.
 std::string LookupMemberName(const std::string& member, std::int32_t groupIndex);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_map>
 
 #include "model/group_table.h"
 #include "model/member_names.h"
@@ -42,7 +43,7 @@ void LiteralMakeTypeName(std::vector<LeafGroup>& groups, std::size_t index) {
 
 struct LiteralMemberNames {
   std::vector<LeafGroup>& groups;
-  std::map<std::string, std::string> names;
+  std::unordered_map<std::string, std::string> names;
 
   static std::string Key(const std::string& member, std::int32_t g) {
     return LowerCase(member) + RenameSuffix(g);
