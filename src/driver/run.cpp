@@ -12,7 +12,7 @@
 namespace {
 
 void ClearTables() {
-  g_vecGroups.clear();
+  ClearGroups();
   g_vecLeaves.clear();
   g_leafTextStorage.reset();
   g_vecPathStack.clear();

@@ -24,15 +24,20 @@ bool IsExistingFile(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void OpenXmlDocument(const char* path, IXMLDOMDocument2Ptr& document) {
-  document = nullptr;
-  if (!IsExistingFile(path)) throw "XML file not exist !";
-  document = CreateDomDocument();
+IXMLDOMDocument2Ptr NewSampleDocument() {
+  IXMLDOMDocument2Ptr document = CreateDomDocument();
   if (!document) throw "Fail to create XML Doc object!";
   document->PutvalidateOnParse(false);
   document->PutresolveExternals(false);
   document->PutpreserveWhiteSpace(false);
   document->Putasync(false);
   document->setProperty("SelectionLanguage", "XPath");
+  return document;
+}
+
+void OpenXmlDocument(const char* path, IXMLDOMDocument2Ptr& document) {
+  document = nullptr;
+  if (!IsExistingFile(path)) throw "XML file not exist !";
+  document = NewSampleDocument();
   if (!document->load(path)) throw "Fail to load XML Doc !";
 }

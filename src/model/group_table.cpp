@@ -57,6 +57,11 @@ ChainTable g_chains;
 
 }  // namespace
 
+void ClearGroups() {
+  g_vecGroups.clear();
+  g_chains = ChainTable();
+}
+
 std::int32_t ChainWithName(std::int32_t chain, const std::string& name) {
   return g_chains.Extend(chain, name);
 }

@@ -23,6 +23,9 @@ static_assert(std::is_nothrow_move_constructible_v<LeafGroup>);
 // Only ever appended to: a group's position is its identity for the run.
 extern std::vector<LeafGroup> g_vecGroups;
 
+// Empties the group table and forgets the chains numbered for it.
+void ClearGroups();
+
 // "/" before each element of the group's path: the parent of its members.
 std::string PathText(const LeafGroup& group);
 

@@ -5,8 +5,8 @@
 // on both sides of the clash, or a suffix when the ancestors run out.
 
 #include <cstdint>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 // Member key: the lower-cased member name followed by one character, '0'
 // plus the group index modulo 256. Groups 256 apart share keys.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -170,24 +171,39 @@ class FileHandle {
   int fd_;
 };
 
-// Parses the file through our own reads, so that the refusing entity loader
-// never stands between the parser and the document itself. Any error the
-// parser reports fails the load, also when it still returns a document (it
-// does so when it cuts an over-long text).
-Tree ParseFile(const std::string& path, int options) {
-  FileHandle file(path);
-  if (!file.IsOpen()) return nullptr;
+// Any error that the parser reports fails the load, also when it still
+// returns a document (it does so when it cuts an over-long text). `read`
+// runs the parser on its input.
+template <class Read>
+Tree Parse(Read read) {
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                       xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
   bool failed = false;
   xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
-  Tree tree(xmlCtxtReadIO(parser.get(), ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
-                          nullptr, options),
-            xmlFreeDoc);
+  Tree tree(read(parser.get()), xmlFreeDoc);
   xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
   if (failed || !parser->wellFormed) return nullptr;
   return tree;
+}
+
+// Reads the file itself, so that the refusing entity loader never stands
+// between the parser and the document.
+Tree ParseFile(const std::string& path, int options) {
+  FileHandle file(path);
+  if (!file.IsOpen()) return nullptr;
+  return Parse([&](xmlParserCtxtPtr parser) {
+    return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(), nullptr,
+                         options);
+  });
+}
+
+Tree ParseText(const std::string& xml, int options) {
+  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  return Parse([&](xmlParserCtxtPtr parser) {
+    return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                             options);
+  });
 }
 
 // Evaluates `query` at `context` into `nodes`, in document order. The
@@ -447,12 +463,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT put_async(bool) override { return S_OK; }
 
   HRESULT raw_load(const std::string& path, bool* loaded) override {
-    if (!loaded) return E_POINTER;
-    tree_ = ParseFile(path, ParseOptions());
-    if (tree_ && validateOnParse_ && !IsValid(tree_.get())) tree_ = nullptr;
-    if (tree_ && !preserveWhiteSpace_) RemoveBlankText(tree_.get());
-    *loaded = tree_ != nullptr;
-    return *loaded ? S_OK : S_FALSE;
+    return Load([&] { return ParseFile(path, ParseOptions()); }, loaded);
+  }
+  HRESULT raw_loadXML(const std::string& xml, bool* loaded) override {
+    return Load([&] { return ParseText(xml, ParseOptions()); }, loaded);
   }
 
   // Selections always speak XPath, so that is the one language accepted.
@@ -461,6 +475,21 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
  private:
+  template <class ParseTree>
+  HRESULT Load(ParseTree parse, bool* loaded) {
+    if (!loaded) return E_POINTER;
+    try {
+      tree_ = parse();
+      if (tree_ && validateOnParse_ && !IsValid(tree_.get())) tree_ = nullptr;
+      if (tree_ && !preserveWhiteSpace_) RemoveBlankText(tree_.get());
+    } catch (const std::bad_alloc&) {
+      tree_ = nullptr;
+      return E_OUTOFMEMORY;
+    }
+    *loaded = tree_ != nullptr;
+    return *loaded ? S_OK : S_FALSE;
+  }
+
   // Entities are expanded, the network is never used, and the entity loader
   // refuses every external entity.
   int ParseOptions() const {
@@ -567,6 +596,12 @@ void IXMLDOMDocument::Putasync(bool async) {
 bool IXMLDOMDocument::load(const std::string& path) {
   bool loaded = false;
   ThrowIfFailed(raw_load(path, &loaded), IXMLDOMDocument::iid);
+  return loaded;
+}
+
+bool IXMLDOMDocument::loadXML(const std::string& xml) {
+  bool loaded = false;
+  ThrowIfFailed(raw_loadXML(xml, &loaded), IXMLDOMDocument::iid);
   return loaded;
 }
 

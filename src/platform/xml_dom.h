@@ -130,6 +130,7 @@ class IXMLDOMDocument : public IXMLDOMNode {
   virtual HRESULT put_async(bool async) = 0;
   // `loaded` is false, with S_FALSE, when the file cannot be read or parsed.
   virtual HRESULT raw_load(const std::string& path, bool* loaded) = 0;
+  virtual HRESULT raw_loadXML(const std::string& xml, bool* loaded) = 0;
 
   IXMLDOMElementPtr GetdocumentElement();
   void PutvalidateOnParse(bool validate);
@@ -137,6 +138,7 @@ class IXMLDOMDocument : public IXMLDOMNode {
   void PutpreserveWhiteSpace(bool preserve);
   void Putasync(bool async);
   bool load(const std::string& path);
+  bool loadXML(const std::string& xml);
 
  protected:
   ~IXMLDOMDocument() = default;

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/xml_dom.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Runs the generator in this process, where a test can change the class table.
+// Runs the generator in this process, where a test can change the class
+// table, in a directory of its own, since a run writes its files there.
 std::string CapturedRun(const char* path, int* status) {
+  const TempDir work;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
   testing::internal::CaptureStdout();
   *status = RunGenerator(path);
-  return testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(previous);
+  return out;
 }
 
 TEST(RunTest, ReportsAMissingDomClass) {
@@ -55,6 +63,7 @@ class FailingDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT put_preserveWhiteSpace(bool) override { return E_FAIL; }
   HRESULT put_async(bool) override { return E_FAIL; }
   HRESULT raw_load(const std::string&, bool*) override { return E_FAIL; }
+  HRESULT raw_loadXML(const std::string&, bool*) override { return E_FAIL; }
   HRESULT raw_setProperty(const std::string&, const std::string&) override { return E_FAIL; }
 };
 
