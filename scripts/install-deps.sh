@@ -4,7 +4,7 @@
 set -euo pipefail
 
 tessaform_install_deps() {
-  local wanted=(cmake make g++ clang pkg-config libxml2-dev libgtest-dev "$@")
+  local wanted=(cmake make g++ clang libclang-rt-dev pkg-config libxml2-dev libgtest-dev valgrind "$@")
   local missing=()
   local package
   for package in "${wanted[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite twice: once in build/ with
-# warnings as errors, once in build-sanitize/ under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# warnings as errors, once in build-sanitize/ as a debug build under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then, where clang's fuzzer
+# runtime is present, fuzzes the pipeline for a minute in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
@@ -19,5 +20,15 @@ run_suite() {
 }
 
 run_suite build
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-sanitize -DTESSAFORM_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite build-sanitize -DTESSAFORM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+fuzzer_probe=$(mktemp -d)
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+  > "$fuzzer_probe/probe.cpp"
+if clang++ -fsanitize=fuzzer "$fuzzer_probe/probe.cpp" -o "$fuzzer_probe/probe" 2>/dev/null; then
+  run_suite build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTESSAFORM_FUZZ=ON -DTESSAFORM_BUILD_TESTS=OFF
+else
+  echo "== no fuzzer runtime for clang++: fuzzing skipped"
+fi
+rm -rf "$fuzzer_probe"

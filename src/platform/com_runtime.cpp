@@ -1,5 +1,6 @@
 #include "platform/com_runtime.h"
 
+#include <cassert>
 #include <vector>
 
 #include "platform/xml_dom.h"
@@ -33,7 +34,10 @@ long LiveComObjects() { return com_detail::LiveObjectCount(); }
 HRESULT CoInitialize(void* /*reserved*/) { return ++g_initializeCount == 1 ? S_OK : S_FALSE; }
 
 void CoUninitialize() {
-  if (g_initializeCount > 0) --g_initializeCount;
+  if (g_initializeCount == 0) return;
+  --g_initializeCount;
+  assert((g_initializeCount > 0 || LiveComObjects() == 0) &&
+         "every DOM handle must be released before the runtime stops");
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, const IID& iid,

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <random>
+#include <thread>
 
 #include "support/test_support.h"
 
@@ -87,6 +90,46 @@ TEST_F(WriteFailureTest, DirectoryIsReadOnly) {
   }));
   EXPECT_EQ(Header(), kOldHeader);
   EXPECT_EQ(Source(), kOldSource);
+}
+
+// Many sections make generated files of megabytes, so that kills land
+// while they are written.
+std::string LargeSample() {
+  std::string xml = "<config>";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string section = "section" + std::to_string(i);
+    xml += "<" + section + "><name>n</name><port>1</port></" + section + ">";
+  }
+  return xml + "</config>";
+}
+
+TEST(WriteKillTest, KilledRunLeavesOldOrCompleteFiles) {
+  TempDir dir;
+  dir.Write("config.xml", LargeSample());
+  const RunResult complete = RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path());
+  ASSERT_EQ(complete.status, 0);
+  const std::string newHeader = ReadFile(dir.path() + "/ConfigParser.h");
+  const std::string newSource = ReadFile(dir.path() + "/ConfigParser.cpp");
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> share(0.3, 1.1);
+  for (int round = 0; round < 12; ++round) {
+    dir.Write("ConfigParser.h", kOldHeader);
+    dir.Write("ConfigParser.cpp", kOldSource);
+    const auto delay = std::chrono::duration<double>(complete.seconds * share(random));
+    RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path(), [delay] {
+      // A watchdog kills the run mid-way, unless it has ended by then.
+      const pid_t run = getpid();
+      if (fork() == 0) {
+        std::this_thread::sleep_for(delay);
+        if (getppid() == run) kill(run, SIGKILL);
+        _exit(0);
+      }
+    });
+    const std::string header = ReadFile(dir.path() + "/ConfigParser.h");
+    const std::string source = ReadFile(dir.path() + "/ConfigParser.cpp");
+    EXPECT_TRUE(header == kOldHeader || header == newHeader) << "round " << round;
+    EXPECT_TRUE(source == kOldSource || source == newSource) << "round " << round;
+  }
 }
 
 TEST(WriteFailureNameTest, HeaderNameIsADirectoryAndSourceIsNotAttempted) {

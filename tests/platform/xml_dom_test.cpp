@@ -182,4 +182,18 @@ TEST(ComRuntimeTest, CreatesOnlyKnownClassesAfterStart) {
   CoUninitialize();
 }
 
+#ifndef NDEBUG
+TEST(ComRuntimeDeathTest, StoppingWithALiveHandleIsCaughtInDebugBuilds) {
+  EXPECT_DEATH(
+      {
+        CoInitialize(nullptr);
+        void* object = nullptr;
+        CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
+                         IUnknown::iid, &object);
+        CoUninitialize();
+      },
+      "released before the runtime stops");
+}
+#endif
+
 }  // namespace

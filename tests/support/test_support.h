@@ -28,11 +28,15 @@ struct RunResult {
   std::string out;
   std::string err;
   int status = -1;  // the exit status, or -1 when the process did not exit normally
+  bool timedOut = false;
+  double seconds = 0;     // wall time
+  long peakMemoryKb = 0;  // peak resident memory
 };
 
 // Runs `program` with `args` in the directory `workDir`, standard input
 // closed. `inChild`, when given, runs in the child just before the program
-// starts, to set limits or drop privileges.
+// starts, to set limits or drop privileges. A run longer than 60 seconds is
+// killed and marked as timed out.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, const std::function<void()>& inChild = {});
 
