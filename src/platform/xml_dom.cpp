@@ -69,38 +69,36 @@ std::string NodeName(const xmlNode* node) {
   }
 }
 
-std::string NodeText(const xmlNode* node) {
+// Text, CDATA sections, comments and processing instructions hold their text
+// themselves; for other nodes it is made from their descendants.
+bool HoldsOwnText(const xmlNode* node) {
   switch (node->type) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-      return AsText(node->content);
-    default: {
-      std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
-      return AsText(text.get());
-    }
+      return true;
+    default:
+      return false;
   }
+}
+
+std::string NodeText(const xmlNode* node) {
+  if (HoldsOwnText(node)) return AsText(node->content);
+  std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
+  return AsText(text.get());
+}
+
+// The text of a node without children, as the document stores it: an empty
+// element or an unresolved reference has none.
+const char* StoredText(const xmlNode* node) {
+  return HoldsOwnText(node) ? AsText(node->content) : "";
 }
 
 HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xmlDoc>& tree) {
   if (!out) return E_POINTER;
   *out = tree;
   return S_OK;
-}
-
-// The text that a node without children holds itself; elements and
-// unresolved references hold none.
-const char* StoredText(const xmlNode* node) {
-  switch (node->type) {
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-      return AsText(node->content);
-    default:
-      return "";
-  }
 }
 
 bool IsBlank(const xmlChar* text) {
