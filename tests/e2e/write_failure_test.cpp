@@ -58,10 +58,11 @@ class WriteFailureTest : public testing::Test {
   TempDir dir_;
 };
 
-// Writes beyond `bytes` fail with EFBIG instead of killing the process.
+// The run itself turns the signal of an oversized write into a failed write;
+// the limit is set with the signal's default action.
 std::function<void()> LimitFileSize(rlim_t bytes) {
   return [bytes] {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
   };
