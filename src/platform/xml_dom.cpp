@@ -256,38 +256,51 @@ HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& que
 // documents may be read on several.
 class NodeRecycler {
  public:
-  ~NodeRecycler() {
-    for (void* block : free_) ::operator delete(block);
+  static void* Take(std::size_t size) {
+    if (!gone_ && !Instance().free_.empty()) {
+      void* block = Instance().free_.back();
+      Instance().free_.pop_back();
+      return block;
+    }
+    return ::operator new(size, std::nothrow);
   }
-  void* Take(std::size_t size) {
-    if (free_.empty()) return ::operator new(size, std::nothrow);
-    void* block = free_.back();
-    free_.pop_back();
-    return block;
-  }
-  void Give(void* block) {
-    if (free_.size() < kKept) {
-      free_.push_back(block);
+
+  static void Give(void* block) {
+    if (!gone_ && Instance().free_.size() < kKept) {
+      Instance().free_.push_back(block);
     } else {
       ::operator delete(block);
     }
   }
 
  private:
+  NodeRecycler() = default;
+  ~NodeRecycler() {
+    for (void* block : free_) ::operator delete(block);
+    gone_ = true;
+  }
+
+  static NodeRecycler& Instance() {
+    static thread_local NodeRecycler recycler;
+    return recycler;
+  }
+
   static constexpr std::size_t kKept = 1024;
+  // Node handles held by objects of static storage outlive the recycler.
+  static thread_local bool gone_;
   std::vector<void*> free_;
 };
 
-thread_local NodeRecycler t_nodeRecycler;
+thread_local bool NodeRecycler::gone_ = false;
 
 class DomNode final : public ComObject<IXMLDOMElement> {
  public:
   DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
 
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return t_nodeRecycler.Take(size);
+    return NodeRecycler::Take(size);
   }
-  static void operator delete(void* block) { t_nodeRecycler.Give(block); }
+  static void operator delete(void* block) { NodeRecycler::Give(block); }
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
   template <class Interface>
