@@ -3,26 +3,40 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 // Large enough that a dump goes out in few writes.
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBlockSize = 1 << 20;
 
-bool SetUpStream() {
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
-  if (!terminal) std::setvbuf(stdout, nullptr, _IOFBF, kBufferSize);
+std::string g_pending;
+
+bool IsTerminal() {
+  static const bool terminal = isatty(STDOUT_FILENO) == 1;
   return terminal;
+}
+
+bool WritePending() {
+  const bool written =
+      std::fwrite(g_pending.data(), 1, g_pending.size(), stdout) == g_pending.size();
+  g_pending.clear();
+  return written;
 }
 
 }  // namespace
 
 void WriteLine(std::initializer_list<std::string_view> parts) {
-  static const bool terminal = SetUpStream();
-  // The run has one thread: the stream's lock would only cost time per part.
-  for (std::string_view part : parts) fwrite_unlocked(part.data(), 1, part.size(), stdout);
-  putc_unlocked('\n', stdout);
-  if (terminal) std::fflush(stdout);
+  for (std::string_view part : parts) g_pending.append(part);
+  g_pending += '\n';
+  if (IsTerminal()) {
+    FlushOutput();
+  } else if (g_pending.size() >= kBlockSize) {
+    WritePending();
+  }
 }
 
-bool FlushOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+bool FlushOutput() {
+  const bool written = WritePending();
+  return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+}

@@ -10,17 +10,18 @@ std::vector<std::string> g_vecPathStack;
 
 namespace {
 
-// A text node lends its value to its parent element and adds no name.
-const char kTextNodeName[] = "#text";
-
 // The chain number of each prefix of g_vecPathStack, so that a leaf is filed
 // without going over the whole stack again.
 std::vector<std::int32_t> g_chainStack;
 
+// Puts the node's name on the stack while the node is walked. A text node,
+// the one node named "#text", lends its value to its parent element and adds
+// no name; its type tells it apart without making its name.
 class ScopedName {
  public:
-  explicit ScopedName(std::string name) : pushed_(name != kTextNodeName) {
+  explicit ScopedName(const IXMLDOMNodePtr& node) : pushed_(node->GetnodeType() != NODE_TEXT) {
     if (!pushed_) return;
+    std::string name = node->GetnodeName();
     g_chainStack.push_back(ChainWithName(g_chainStack.back(), name));
     g_vecPathStack.push_back(std::move(name));
   }
@@ -53,7 +54,7 @@ void WalkDocument(const IXMLDOMDocument2Ptr& document) {
 }
 
 void WalkNode(const IXMLDOMNodePtr& node) {
-  const ScopedName name(node->GetnodeName());
+  const ScopedName name(node);
   if (!node->hasChildNodes()) {
     AddLeaf(node->PeekText());
     return;
@@ -65,6 +66,7 @@ void WalkNode(const IXMLDOMNodePtr& node) {
 
 void AddLeaf(const char* text) {
   const std::size_t depth = g_chainStack.size();
-  const FiledLeaf filed = FileLeaf(g_vecPathStack, depth > 1 ? g_chainStack[depth - 2] : 0);
+  const FiledLeaf filed =
+      FileLeaf(g_vecPathStack, depth > 1 ? g_chainStack[depth - 2] : 0, g_chainStack.back());
   g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
 }

@@ -16,7 +16,10 @@ class ChainTable {
     const auto named = nameIds_.try_emplace(name, static_cast<std::uint32_t>(nameIds_.size()));
     const std::uint64_t link = static_cast<std::uint64_t>(chain) << 32 | named.first->second;
     const auto extended = links_.try_emplace(link, static_cast<std::int32_t>(groupOf_.size()));
-    if (extended.second) groupOf_.push_back(-1);
+    if (extended.second) {
+      groupOf_.push_back(-1);
+      memberOf_.push_back(nullptr);
+    }
     return extended.first->second;
   }
 
@@ -27,12 +30,18 @@ class ChainTable {
     return chain;
   }
 
+  // The group whose path is the chain.
   std::int32_t& GroupOf(std::int32_t chain) { return groupOf_[static_cast<std::size_t>(chain)]; }
+  // The member name that ends the chain, as its group keeps it, once known.
+  const std::string*& MemberOf(std::int32_t chain) {
+    return memberOf_[static_cast<std::size_t>(chain)];
+  }
 
   // Re-indexes a table that was emptied or filled other than through here.
   void Sync() {
     if (indexed_ == g_vecGroups.size()) return;
     groupOf_.assign(groupOf_.size(), -1);
+    memberOf_.assign(memberOf_.size(), nullptr);
     indexed_ = 0;
     while (indexed_ < g_vecGroups.size()) {
       const std::vector<std::string>& path = g_vecGroups[indexed_].path;
@@ -50,6 +59,7 @@ class ChainTable {
   std::unordered_map<std::string, std::uint32_t> nameIds_;
   std::unordered_map<std::uint64_t, std::int32_t> links_;  // chain and name id to chain
   std::vector<std::int32_t> groupOf_{-1};                  // by chain
+  std::vector<const std::string*> memberOf_{nullptr};      // by chain
   std::size_t indexed_ = 0;
 };
 
@@ -72,7 +82,8 @@ std::string PathText(const LeafGroup& group) {
   return text;
 }
 
-FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain) {
+FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain,
+                   std::int32_t leafChain) {
   g_chains.Sync();
   const std::string& member = stack.back();
   // A one-entry stack, text right below the document element, always opens a group.
@@ -80,18 +91,25 @@ FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentCha
   if (group && *group >= 0) {
     LeafGroup& found = g_vecGroups[static_cast<std::size_t>(*group)];
     ++found.leafCount;
-    return {*group, &*found.members.insert(member).first};
+    const std::string*& kept = g_chains.MemberOf(leafChain);
+    if (!kept) kept = &*found.members.insert(member).first;
+    return {*group, kept};
   }
   const auto added = static_cast<std::int32_t>(g_vecGroups.size());
-  if (group) *group = added;
   g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, std::string(), 1, 0});
   g_chains.NoteAdded();
-  return {added, &*g_vecGroups.back().members.begin()};
+  const std::string* kept = &*g_vecGroups.back().members.begin();
+  if (group) {
+    *group = added;
+    g_chains.MemberOf(leafChain) = kept;
+  }
+  return {added, kept};
 }
 
 std::int32_t FindOrAddGroup(const std::vector<std::string>& stack) {
   std::int32_t parentChain = ChainTable::kDocumentElement;
   for (std::size_t i = 1; i + 1 < stack.size(); ++i)
     parentChain = ChainWithName(parentChain, stack[i]);
-  return FileLeaf(stack, parentChain).groupIndex;
+  const std::int32_t leafChain = stack.size() > 1 ? ChainWithName(parentChain, stack.back()) : 0;
+  return FileLeaf(stack, parentChain, leafChain).groupIndex;
 }

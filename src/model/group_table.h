@@ -43,7 +43,9 @@ struct FiledLeaf {
 // element alone, ChainWithName(c, n) for chain c followed by n.
 std::int32_t ChainWithName(std::int32_t chain, const std::string& name);
 
-// FindOrAddGroup for a walk that knows the number of the leaf's parent chain
-// (stack entries 1 to n-2), so that filing costs the same at any depth. Also
-// tells where the group keeps the member's name.
-FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain);
+// FindOrAddGroup for a walk that knows the numbers of the leaf's parent chain
+// (stack entries 1 to n-2) and of its own (entries 1 to n-1), so that filing
+// costs the same at any depth. Also tells where the group keeps the member's
+// name.
+FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain,
+                   std::int32_t leafChain);

@@ -47,6 +47,28 @@ xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(docu
 
 const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
+DOMNodeType NodeType(const xmlNode* node) {
+  switch (node->type) {
+    case XML_DTD_NODE:
+      return NODE_DOCUMENT_TYPE;
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+    case XML_ENTITY_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_TYPE_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_NOTATION_NODE:
+      return static_cast<DOMNodeType>(node->type);  // the same numbers
+    default:
+      return NODE_INVALID;
+  }
+}
+
 std::string NodeName(const xmlNode* node) {
   switch (node->type) {
     case XML_ELEMENT_NODE:
@@ -324,6 +346,11 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   }
 
   HRESULT get_nodeName(std::string* name) override { return ReturnText(name, NodeName(node_)); }
+  HRESULT get_nodeType(DOMNodeType* type) override {
+    if (!type) return E_POINTER;
+    *type = NodeType(node_);
+    return S_OK;
+  }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
     return Wrap(tree_, node_->children, child);
   }
@@ -427,6 +454,11 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   HRESULT get_nodeName(std::string* name) override { return ReturnText(name, "#document"); }
+  HRESULT get_nodeType(DOMNodeType* type) override {
+    if (!type) return E_POINTER;
+    *type = NODE_DOCUMENT;
+    return S_OK;
+  }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
     return DomNode::Wrap(tree_, tree_ ? tree_->children : nullptr, child);
   }
@@ -520,6 +552,12 @@ _bstr_t IXMLDOMNode::GetnodeName() {
   std::string name;
   ThrowIfFailed(get_nodeName(&name), IXMLDOMNode::iid);
   return _bstr_t(std::move(name));
+}
+
+DOMNodeType IXMLDOMNode::GetnodeType() {
+  DOMNodeType type = NODE_INVALID;
+  ThrowIfFailed(get_nodeType(&type), IXMLDOMNode::iid);
+  return type;
 }
 
 IXMLDOMNodePtr IXMLDOMNode::GetfirstChild() {

@@ -22,12 +22,29 @@ using IXMLDOMNodePtr = ComPtr<IXMLDOMNode>;
 using IXMLDOMNodeListPtr = ComPtr<IXMLDOMNodeList>;
 using IXMLDOMElementPtr = ComPtr<IXMLDOMElement>;
 
+enum DOMNodeType {
+  NODE_INVALID = 0,
+  NODE_ELEMENT = 1,
+  NODE_ATTRIBUTE = 2,
+  NODE_TEXT = 3,
+  NODE_CDATA_SECTION = 4,
+  NODE_ENTITY_REFERENCE = 5,
+  NODE_ENTITY = 6,
+  NODE_PROCESSING_INSTRUCTION = 7,
+  NODE_COMMENT = 8,
+  NODE_DOCUMENT = 9,
+  NODE_DOCUMENT_TYPE = 10,
+  NODE_DOCUMENT_FRAGMENT = 11,
+  NODE_NOTATION = 12,
+};
+
 class IXMLDOMNode : public IUnknown {
  public:
   static constexpr IID iid = {
       0x2933bf80, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 
   virtual HRESULT get_nodeName(std::string* name) = 0;
+  virtual HRESULT get_nodeType(DOMNodeType* type) = 0;
   virtual HRESULT get_firstChild(IXMLDOMNode** child) = 0;
   virtual HRESULT get_nextSibling(IXMLDOMNode** sibling) = 0;
   virtual HRESULT get_text(std::string* text) = 0;
@@ -43,6 +60,7 @@ class IXMLDOMNode : public IUnknown {
   virtual HRESULT get_textStorage(std::shared_ptr<const void>* storage) = 0;
 
   _bstr_t GetnodeName();
+  DOMNodeType GetnodeType();
   IXMLDOMNodePtr GetfirstChild();
   IXMLDOMNodePtr GetnextSibling();
   _bstr_t Gettext();

@@ -49,6 +49,7 @@ class FailingDocument final : public ComObject<IXMLDOMDocument2> {
     return S_OK;
   }
   HRESULT get_nodeName(std::string*) override { return E_FAIL; }
+  HRESULT get_nodeType(DOMNodeType*) override { return E_FAIL; }
   HRESULT get_firstChild(IXMLDOMNode**) override { return E_FAIL; }
   HRESULT get_nextSibling(IXMLDOMNode**) override { return E_FAIL; }
   HRESULT get_text(std::string*) override { return E_FAIL; }

@@ -34,6 +34,23 @@ class XmlDomTest : public testing::Test {
   TempDir dir_;
 };
 
+TEST_F(XmlDomTest, NodesTellTheirNamesAndTypes) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  ASSERT_TRUE(document->load(dir_.Write(
+      "kinds.xml", "<ns:R xmlns:ns='urn:x'>t<ns:a/><!--c--><![CDATA[d]]><?pi x?></ns:R>")));
+  std::vector<std::pair<std::string, DOMNodeType>> children;
+  for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
+       child = child->GetnextSibling())
+    children.emplace_back(child->GetnodeName(), child->GetnodeType());
+  EXPECT_EQ(children, (std::vector<std::pair<std::string, DOMNodeType>>{
+                          {"#text", NODE_TEXT},
+                          {"ns:a", NODE_ELEMENT},
+                          {"#comment", NODE_COMMENT},
+                          {"#cdata-section", NODE_CDATA_SECTION},
+                          {"pi", NODE_PROCESSING_INSTRUCTION}}));
+  EXPECT_EQ(document->GetnodeType(), NODE_DOCUMENT);
+}
+
 TEST_F(XmlDomTest, ValidationFollowsTheSetting) {
   const std::string file =
       dir_.Write("invalid.xml", "<!DOCTYPE R [<!ELEMENT R EMPTY>]><R><undeclared/></R>");
