@@ -132,6 +132,19 @@ class ComObject : public Interface {
  protected:
   virtual ~ComObject() { --com_detail::LiveObjectCount(); }
 
+  // The end of every QueryInterface: hands out this object when the
+  // requested interface is one it `offers`.
+  HRESULT Answer(bool offers, void** object) {
+    if (!object) return E_POINTER;
+    if (!offers) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<Interface*>(this);
+    return S_OK;
+  }
+
  private:
   ULONG references_ = 1;
 };

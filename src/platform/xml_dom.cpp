@@ -333,16 +333,9 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   }
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
-    if (!object) return E_POINTER;
-    const bool offered = requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
-                         (requested == IXMLDOMElement::iid && node_->type == XML_ELEMENT_NODE);
-    if (!offered) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IXMLDOMElement*>(this);
-    return S_OK;
+    return Answer(requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
+                      (requested == IXMLDOMElement::iid && node_->type == XML_ELEMENT_NODE),
+                  object);
   }
 
   HRESULT get_nodeName(std::string* name) override { return ReturnText(name, NodeName(node_)); }
@@ -388,14 +381,7 @@ class DomNodeList final : public ComObject<IXMLDOMNodeList> {
       : tree_(std::move(tree)), nodes_(std::move(nodes)) {}
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
-    if (!object) return E_POINTER;
-    if (requested != IUnknown::iid && requested != IXMLDOMNodeList::iid) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IXMLDOMNodeList*>(this);
-    return S_OK;
+    return Answer(requested == IUnknown::iid || requested == IXMLDOMNodeList::iid, object);
   }
 
   HRESULT get_length(long* length) override {
@@ -442,15 +428,9 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   DomDocument() { SetUpLibxml(); }
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
-    if (!object) return E_POINTER;
-    if (requested != IUnknown::iid && requested != IXMLDOMNode::iid &&
-        requested != IXMLDOMDocument::iid && requested != IXMLDOMDocument2::iid) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IXMLDOMDocument2*>(this);
-    return S_OK;
+    return Answer(requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
+                      requested == IXMLDOMDocument::iid || requested == IXMLDOMDocument2::iid,
+                  object);
   }
 
   HRESULT get_nodeName(std::string* name) override { return ReturnText(name, "#document"); }
