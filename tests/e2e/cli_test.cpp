@@ -31,7 +31,8 @@ const char kSecret[] = "TOP-SECRET-CONTENT";
 
 struct CliCase {
   const char* name;
-  // Prepares the working directory and returns the arguments.
+  // Prepares the working directory and returns the arguments. The run must
+  // never open a file whose name holds ".secret".
   std::function<std::vector<std::string>(const TempDir&)> setUp;
   std::string out;
   int status;  // after 0, SampleParser.h and SampleParser.cpp are new; after 1, no file is
@@ -45,7 +46,13 @@ TEST_P(CliTest, PrintsDumpOrOneMessage) {
   TempDir dir;
   const std::vector<std::string> args = GetParam().setUp(dir);
   const std::vector<std::string> before = ListDir(dir.path());
+  std::vector<std::string> guarded;
+  for (const std::string& name : before) {
+    if (name.find(".secret") != std::string::npos) guarded.push_back(dir.path() + "/" + name);
+  }
+  OpenWatch watch(guarded);
   const RunResult result = RunProgram(TESSAFORM_EXE, args, dir.path());
+  EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "files outside the sample were opened";
   EXPECT_EQ(result.out, GetParam().out);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, GetParam().status);

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,10 +87,45 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
 std::vector<std::string> ListDir(const std::string& path) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(path))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+OpenWatch::OpenWatch(const std::vector<std::string>& paths)
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (fd_ < 0) throw std::runtime_error("inotify_init1 failed");
+  for (const std::string& path : paths) {
+    const int watch = inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    if (watch < 0) throw std::runtime_error("cannot watch " + path);
+    pathOfWatch_[watch] = path;
+  }
+}
+
+OpenWatch::~OpenWatch() { close(fd_); }
+
+std::vector<std::string> OpenWatch::Opened() {
+  alignas(inotify_event) char buffer[4096];
+  ssize_t length;
+  while ((length = read(fd_, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_OPEN) opened_.insert(pathOfWatch_[event->wd]);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return {opened_.begin(), opened_.end()};
 }

@@ -4,6 +4,8 @@
 // the built executable.
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,26 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, const std::function<void()>& inChild = {});
 
+// The path of the executable `name` on PATH, or "" when there is none.
+std::string FindOnPath(const std::string& name);
+
 // Lists the names in a directory, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+
+// Notes every open of the watched files from its construction on, by any
+// process, so that a test can prove a file was never read.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::vector<std::string>& paths);
+  ~OpenWatch();
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  // The watched files opened so far, each named once.
+  std::vector<std::string> Opened();
+
+ private:
+  int fd_;
+  std::map<int, std::string> pathOfWatch_;
+  std::set<std::string> opened_;
+};
