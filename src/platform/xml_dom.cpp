@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <unistd.h>
@@ -25,8 +26,15 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
+// libxml2 2.12 made the structured error callback take a const error.
+#if LIBXML_VERSION >= 21200
+using ReportedError = const xmlError*;
+#else
+using ReportedError = xmlErrorPtr;
+#endif
+
 // The context is the failure flag of the load in progress, or null.
-void RecordStructuredError(void* context, xmlErrorPtr error) {
+void RecordStructuredError(void* context, ReportedError error) {
   if (context && error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(context) = true;
 }
 
