@@ -2,15 +2,17 @@
 // the previous file of that name survives unchanged, and no temporary file
 // is left behind.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <csignal>
-#include <random>
-#include <thread>
+#include <filesystem>
 
 #include "support/test_support.h"
 
@@ -83,18 +85,42 @@ TEST_F(WriteFailureTest, HeaderFitsButSourceDoesNot) {
   EXPECT_EQ(Source(), kOldSource);
 }
 
+// Root ignores permission bits, so as root the run drops to this user.
+constexpr uid_t kUnprivileged = 65534;
+
+void DropToUnprivilegedUser() {
+  if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
+    _exit(126);
+}
+
 TEST_F(WriteFailureTest, DirectoryIsReadOnly) {
+  std::string program = TESSAFORM_EXE;
+  std::function<void()> inChild;
+  TempDir programDir;
+  if (geteuid() == 0) {
+    // The build tree may sit in a home that other users cannot enter: the
+    // unprivileged user runs a copy from a directory open to all.
+    program = programDir.path() + "/tessaform";
+    std::filesystem::copy_file(TESSAFORM_EXE, program);
+    chmod(programDir.path().c_str(), 0755);
+    chmod(program.c_str(), 0755);
+    chmod((dir_.path() + "/config.xml").c_str(), 0644);
+    inChild = DropToUnprivilegedUser;
+    const RunResult probe = RunProgram(program, {}, dir_.path(), inChild);
+    if (probe.out != "XML file not exist !\n\n") {
+      GTEST_SKIP() << "as root this test needs uid " << kUnprivileged
+                   << ", which cannot run a copy of the program here (status " << probe.status
+                   << ")";
+    }
+  }
   chmod(dir_.path().c_str(), 0555);
-  // Root ignores permission bits, so the run drops to an unprivileged user.
-  ExpectFailureReported(Run([] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-  }));
+  ExpectFailureReported(RunProgram(program, {"config.xml"}, dir_.path(), inChild));
   EXPECT_EQ(Header(), kOldHeader);
   EXPECT_EQ(Source(), kOldSource);
 }
 
-// Many sections make generated files of megabytes, so that kills land
-// while they are written.
+// Many sections make generated files of megabytes, so that writing them
+// takes long enough for a kill to land in the middle.
 std::string LargeSample() {
   std::string xml = "<config>";
   for (int i = 0; i < 20000; ++i) {
@@ -104,33 +130,66 @@ std::string LargeSample() {
   return xml + "</config>";
 }
 
+const std::vector<std::string> kFinalNames{"ConfigParser.cpp", "ConfigParser.h", "config.xml"};
+
+bool IsFinalName(const std::string& name) {
+  return std::find(kFinalNames.begin(), kFinalNames.end(), name) != kFinalNames.end();
+}
+
+// Kills the run as soon as it creates its `nth` new file (1: the header's
+// temporary, 2: the source's), unless the run ends first. The watch starts
+// before the program does, so no creation is missed.
+std::function<void()> KillOnNthNewFile(int nth) {
+  return [nth] {
+    const int events = inotify_init1(0);
+    if (events < 0 || inotify_add_watch(events, ".", IN_CREATE) < 0) _exit(125);
+    const pid_t run = getpid();
+    if (fork() != 0) {
+      close(events);
+      return;
+    }
+    alignas(inotify_event) char buffer[4096];
+    for (int seen = 0; seen < nth && getppid() == run;) {
+      pollfd ready{events, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      const ssize_t length = read(events, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && !IsFinalName(event->name)) ++seen;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (getppid() == run) kill(run, SIGKILL);
+    _exit(0);
+  };
+}
+
 TEST(WriteKillTest, KilledRunLeavesOldOrCompleteFiles) {
   TempDir dir;
   dir.Write("config.xml", LargeSample());
-  const RunResult complete = RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path());
-  ASSERT_EQ(complete.status, 0);
+  ASSERT_EQ(RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path()).status, 0);
   const std::string newHeader = ReadFile(dir.path() + "/ConfigParser.h");
   const std::string newSource = ReadFile(dir.path() + "/ConfigParser.cpp");
-  std::mt19937 random(11);
-  std::uniform_real_distribution<double> share(0.3, 1.1);
-  for (int round = 0; round < 12; ++round) {
+  constexpr int kRounds = 12;
+  int landed[2] = {0, 0};  // kills that left a temporary: the run died before its rename
+  for (int round = 0; round < kRounds; ++round) {
+    const int file = round % 2;
     dir.Write("ConfigParser.h", kOldHeader);
     dir.Write("ConfigParser.cpp", kOldSource);
-    const auto delay = std::chrono::duration<double>(complete.seconds * share(random));
-    RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path(), [delay] {
-      // A watchdog kills the run mid-way, unless it has ended by then.
-      const pid_t run = getpid();
-      if (fork() == 0) {
-        std::this_thread::sleep_for(delay);
-        if (getppid() == run) kill(run, SIGKILL);
-        _exit(0);
-      }
-    });
+    RunProgram(TESSAFORM_EXE, {"config.xml"}, dir.path(), KillOnNthNewFile(file + 1));
     const std::string header = ReadFile(dir.path() + "/ConfigParser.h");
     const std::string source = ReadFile(dir.path() + "/ConfigParser.cpp");
     EXPECT_TRUE(header == kOldHeader || header == newHeader) << "round " << round;
     EXPECT_TRUE(source == kOldSource || source == newSource) << "round " << round;
+    for (const std::string& name : ListDir(dir.path())) {
+      if (IsFinalName(name)) continue;
+      ++landed[file];
+      std::filesystem::remove(dir.path() + "/" + name);
+    }
   }
+  // A kill that the scheduler delays may miss a write; most must not.
+  EXPECT_GE(landed[0], kRounds / 4) << "kills landed while the header was written";
+  EXPECT_GE(landed[1], kRounds / 4) << "kills landed while the source was written";
 }
 
 TEST(WriteFailureNameTest, HeaderNameIsADirectoryAndSourceIsNotAttempted) {
