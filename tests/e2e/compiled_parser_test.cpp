@@ -13,13 +13,13 @@
 
 namespace {
 
-struct ListSpec {
+struct ExpectedList {
   std::string type;
   std::string xpath;  // of the repeated element
   std::vector<std::string> fields;
 };
 
-struct EntrySpec {
+struct ExpectedEntry {
   std::string name;
   std::string xpath;
 };
@@ -31,8 +31,8 @@ struct ParserCase {
   std::string sample;
   std::string other;         // the same shape with other values and counts
   std::string missingChild;  // a list element lacks a field; empty without lists
-  std::vector<ListSpec> lists;
-  std::vector<EntrySpec> entries;
+  std::vector<ExpectedList> lists;
+  std::vector<ExpectedEntry> entries;
 };
 
 void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
@@ -45,7 +45,7 @@ std::string DriverSource(const ParserCase& c) {
     << "int main(int, char* argv[]) {\n"
     << "  " << parserClass << " parser(argv[1]);\n"
     << "  if (!parser.Parse()) {\n    std::printf(\"parse failed\\n\");\n    return 0;\n  }\n";
-  for (const ListSpec& list : c.lists) {
+  for (const ExpectedList& list : c.lists) {
     s << "  std::printf(\"list " << list.type << " %zu\\n\", parser.Get" << list.type
       << "().size());\n"
       << "  for (const " << list.type << "& record : parser.Get" << list.type << "()) {\n";
@@ -53,7 +53,7 @@ std::string DriverSource(const ParserCase& c) {
       s << "    std::printf(\" " << field << "=[%s]\", record." << field << ".c_str());\n";
     s << "    std::printf(\"\\n\");\n  }\n";
   }
-  for (const EntrySpec& entry : c.entries) {
+  for (const ExpectedEntry& entry : c.entries) {
     s << "  std::printf(\"entry " << entry.name << "=[%s]\\n\", parser.GetXMLValueByType("
       << parserClass << "::" << entry.name << ").c_str());\n";
   }
@@ -97,7 +97,7 @@ std::string ExpectedOutput(const ParserCase& c, const std::string& xml) {
   EXPECT_TRUE(doc) << xml;
   if (!doc) return "";
   std::ostringstream out;
-  for (const ListSpec& list : c.lists) {
+  for (const ExpectedList& list : c.lists) {
     const std::vector<xmlNodePtr> records = Select(doc.get(), list.xpath);
     out << "list " << list.type << " " << records.size() << "\n";
     for (xmlNodePtr record : records) {
@@ -106,7 +106,7 @@ std::string ExpectedOutput(const ParserCase& c, const std::string& xml) {
       out << "\n";
     }
   }
-  for (const EntrySpec& entry : c.entries) {
+  for (const ExpectedEntry& entry : c.entries) {
     const std::vector<xmlNodePtr> nodes = Select(doc.get(), entry.xpath);
     out << "entry " << entry.name << "=[" << (nodes.empty() ? "" : TextOf(nodes[0])) << "]\n";
   }
@@ -117,42 +117,51 @@ RunResult Shell(const std::string& command, const std::string& workDir) {
   return RunProgram("/bin/sh", {"-c", command}, workDir);
 }
 
-class CompiledParserTest : public testing::TestWithParam<ParserCase> {};
+class CompiledParserTest : public testing::TestWithParam<ParserCase> {
+ protected:
+  // Generates the parser and writes the driver; returns the sources to compile.
+  std::string Generate() {
+    const ParserCase& c = GetParam();
+    dir_.Write(c.sampleFile, c.sample);
+    EXPECT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir_.path()).status, 0);
+    dir_.Write("driver.cpp", DriverSource(c));
+    return c.parserName + ".cpp driver.cpp";
+  }
+
+  TempDir dir_;
+};
+
+TEST_P(CompiledParserTest, ClangAcceptsTheGeneratedCode) {
+  const std::string clang = TESSAFORM_CLANGXX;
+  if (clang.empty()) GTEST_SKIP() << "clang++ is not installed";
+  const RunResult check =
+      Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + " -I. " + Generate() + " 2>&1",
+            dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "") << "clang++ must accept the generated code without warnings";
+}
 
 TEST_P(CompiledParserTest, ReadsDocumentsOfTheSampleShape) {
   const ParserCase& c = GetParam();
-  TempDir dir;
-  dir.Write(c.sampleFile, c.sample);
-  ASSERT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir.path()).status, 0);
-  dir.Write("driver.cpp", DriverSource(c));
-
-  const std::string sources = c.parserName + ".cpp driver.cpp";
   const RunResult build =
-      Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " + sources + " " +
-                TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
-            dir.path());
+      Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " + Generate() +
+                " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
+            dir_.path());
   ASSERT_EQ(build.status, 0) << build.out;
   EXPECT_EQ(build.out, "") << "the generated code must compile without warnings";
-  if (std::string clang = TESSAFORM_CLANGXX; !clang.empty()) {
-    const RunResult check =
-        Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + " -I. " + sources + " 2>&1",
-              dir.path());
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out, "") << "clang++ must accept the generated code without warnings";
-  }
 
-  const std::string driver = dir.path() + "/driver";
+  const std::string driver = dir_.path() + "/driver";
   const auto read = [&](const std::string& file) {
-    const RunResult run = RunProgram(driver, {file}, dir.path());
+    const RunResult run = RunProgram(driver, {file}, dir_.path());
     EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
     return run.out;
   };
   EXPECT_EQ(read(c.sampleFile), ExpectedOutput(c, c.sample));
-  EXPECT_EQ(read(dir.Write("other.xml", c.other)), ExpectedOutput(c, c.other));
+  EXPECT_EQ(read(dir_.Write("other.xml", c.other)), ExpectedOutput(c, c.other));
   EXPECT_EQ(read("missing.xml"), "parse failed\n");
-  EXPECT_EQ(read(dir.Write("broken.xml", "<a><b></a>")), "parse failed\n");
+  EXPECT_EQ(read(dir_.Write("broken.xml", "<a><b></a>")), "parse failed\n");
   if (!c.missingChild.empty()) {
-    EXPECT_EQ(read(dir.Write("lacking.xml", c.missingChild)), "parse failed\n");
+    EXPECT_EQ(read(dir_.Write("lacking.xml", c.missingChild)), "parse failed\n");
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -21,20 +20,38 @@ void PrintTo(const ValgrindCase& c, std::ostream* out) { *out << c.name; }
 
 class ValgrindTest : public testing::TestWithParam<ValgrindCase> {};
 
+RunResult RunUnderValgrind(const std::string& valgrind, const std::vector<std::string>& args,
+                           const std::string& workDir) {
+  std::vector<std::string> all = {"--quiet",
+                                  "--leak-check=full",
+                                  "--show-leak-kinds=definite,indirect,possible",
+                                  "--errors-for-leak-kinds=definite,indirect,possible",
+                                  "--error-exitcode=99",
+                                  TESSAFORM_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(valgrind, all, workDir);
+}
+
+// Why valgrind cannot check this build here, or "" when it can. An older
+// valgrind cannot read the debug information of a newer compiler.
+std::string ValgrindUnusableReason(const std::string& valgrind) {
+  if (valgrind.empty()) return "valgrind is not installed";
+  TempDir dir;
+  const std::string err = RunUnderValgrind(valgrind, {}, dir.path()).err;
+  if (err.find("debuginfo reader") != std::string::npos)
+    return "this valgrind cannot read the debug information of this build";
+  return "";
+}
+
 TEST_P(ValgrindTest, NoErrorsAndNoLeaks) {
 #ifdef TESSAFORM_SANITIZED
   GTEST_SKIP() << "a sanitized build cannot run under valgrind";
 #endif
-  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
+  static const std::string valgrind = FindOnPath("valgrind");
+  static const std::string unusable = ValgrindUnusableReason(valgrind);
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
   TempDir dir;
-  std::vector<std::string> args = {"--quiet",
-                                   "--leak-check=full",
-                                   "--show-leak-kinds=definite,indirect,possible",
-                                   "--errors-for-leak-kinds=definite,indirect,possible",
-                                   "--error-exitcode=99",
-                                   TESSAFORM_EXE};
-  for (const std::string& arg : GetParam().setUp(dir)) args.push_back(arg);
-  const RunResult result = RunProgram("/usr/bin/valgrind", args, dir.path());
+  const RunResult result = RunUnderValgrind(valgrind, GetParam().setUp(dir), dir.path());
   EXPECT_EQ(result.status, GetParam().status) << result.err;
   EXPECT_EQ(result.err, "");
 }
