@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the project and runs the whole test suite twice: once in build/ with
-# warnings as errors, once in build-sanitize/ as a debug build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Then, where clang's fuzzer
-# runtime is present, fuzzes the pipeline for a minute in build-fuzz/.
+# Builds the project and runs the whole test suite three times: with warnings
+# as errors in build/ (g++) and in build-clang/ (clang++), then in
+# build-sanitize/ as a debug build under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Then, where clang's fuzzer runtime is present,
+# fuzzes the pipeline for a minute in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
@@ -16,10 +17,11 @@ run_suite() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAFORM_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" --parallel "$jobs"
   echo "== testing $dir"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error --parallel "$jobs"
 }
 
-run_suite build
+run_suite build -DCMAKE_CXX_COMPILER=g++
+run_suite build-clang -DCMAKE_CXX_COMPILER=clang++
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DTESSAFORM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
