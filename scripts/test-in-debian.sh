@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Runs the README's test command in a throw-away minimal Debian root of the
+# given suite, to prove that the project's own scripts install all they need
+# on a bare system: first as root in /root, then as a normal user in a home
+# that only that user may enter. Needs root and debootstrap; the archive is the
+# one that this machine's apt sources name. Not part of CI.
+#
+#   bash scripts/test-in-debian.sh SUITE      (e.g. bookworm, unstable)
+set -euo pipefail
+
+suite=${1:-}
+if [ -z "$suite" ] || [ $# -ne 1 ]; then
+  echo "usage: $0 SUITE   (e.g. bookworm, unstable)" >&2
+  exit 2
+fi
+[ "$(id -u)" -eq 0 ] || { echo "$0: must run as root (debootstrap, chroot, mount)" >&2; exit 2; }
+command -v debootstrap >/dev/null || { echo "$0: debootstrap is not installed" >&2; exit 2; }
+
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse --short HEAD)
+
+# Prints "URI SUITE" for every binary entry of the apt sources, deb822 files
+# first, then one-line files.
+apt_entries() {
+  shopt -s nullglob
+  local deb822=(/etc/apt/sources.list.d/*.sources)
+  local oneline=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+  shopt -u nullglob
+  local existing=() file
+  for file in "${oneline[@]}"; do [ -f "$file" ] && existing+=("$file"); done
+  if [ ${#deb822[@]} -gt 0 ]; then
+    awk '
+      function flush(  n, m, i, j, u, s) {
+        if (types ~ /(^|[ \t])deb([ \t]|$)/ && tolower(enabled) !~ /^(no|false)/) {
+          n = split(uris, u); m = split(suites, s)
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j]
+        }
+        types = uris = suites = enabled = field = ""
+      }
+      FNR == 1 { flush() }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ {  # a continuation line of a multi-line field
+        if (field == "uris") uris = uris " " $0
+        if (field == "suites") suites = suites " " $0
+        next
+      }
+      {
+        field = tolower($0); sub(/:.*/, "", field)
+        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+        if (field == "types") types = value
+        if (field == "uris") uris = value
+        if (field == "suites") suites = value
+        if (field == "enabled") enabled = value
+      }
+      END { flush() }' "${deb822[@]}"
+  fi
+  if [ ${#existing[@]} -gt 0 ]; then
+    awk '$1 == "deb" {
+      line = $0; sub(/#.*/, "", line); gsub(/\[[^\]]*\]/, " ", line)
+      if (split(line, f) >= 3) print f[2], f[3]
+    }' "${existing[@]}"
+  fi
+}
+
+# The main archive: the first entry that is not a security one.
+archive=$(apt_entries | awk '$1 !~ /security/ && $2 !~ /(-security|\/updates)$/ { print $1; exit }')
+archive=${archive%/}
+[ -n "$archive" ] || { echo "$0: no Debian archive found in the apt sources" >&2; exit 2; }
+
+work=$(mktemp -d --tmpdir "tessaform-$suite.XXXXXX")
+root=$work/root
+
+# Ends what still runs in the root (only this script starts anything there),
+# unmounts all below it, deepest first, and removes it, whatever the exit.
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  set +e
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -KILL "${proc#/proc/}" 2>/dev/null
+  done
+  local mount
+  for mount in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r); do
+    umount "$mount" 2>/dev/null || umount -l "$mount"
+  done
+  if awk -v r="$root/" 'index($2, r) == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+    echo "== still mounted below $root: left $work in place" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Runs a command in the background and waits, so that a signal reaches the
+# trap at once instead of after the command.
+waited() {
+  "$@" &
+  wait $!
+}
+
+# Runs a command in the root with a clean environment and no stdin; set
+# RUN_AS=uid:gid to run it as that user.
+in_root() {
+  local user=() home=/root
+  if [ -n "${RUN_AS:-}" ]; then
+    user=(--userspec="$RUN_AS" --groups="${RUN_AS#*:}")
+    home=$(chroot "$root" getent passwd "${RUN_AS%%:*}" | cut -d: -f6)
+  fi
+  chroot "${user[@]}" "$root" /usr/bin/env -i HOME="$home" LANG=C.UTF-8 CI=true \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" </dev/null
+}
+
+# Runs a setup step quietly, printing its log only when it fails.
+quietly() {
+  local log=$work/step.log
+  if ! waited "$@" >"$log" 2>&1; then
+    echo "== failed: $*" >&2
+    tail -n 40 "$log" >&2
+    return 1
+  fi
+}
+
+echo "== commit $commit, suite $suite, root $root"
+echo "== debootstrap (minbase)"
+quietly debootstrap --variant=minbase "$suite" "$root" "$archive"
+
+# The archive is a snapshot, so its Release files are past their Valid-Until.
+rm -f "$root"/etc/apt/sources.list.d/*
+echo "deb $archive $suite main" >"$root/etc/apt/sources.list"
+echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot"
+# No service may start inside the root.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 0755 "$root/usr/sbin/policy-rc.d"
+
+echo "== mounting /proc, /dev and /tmp"
+mount -t proc proc "$root/proc"
+mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+for node in null zero full random urandom tty; do
+  touch "$root/dev/$node"
+  mount --bind "/dev/$node" "$root/dev/$node"
+done
+ln -s /proc/self/fd "$root/dev/fd"
+ln -s /proc/self/fd/0 "$root/dev/stdin"
+ln -s /proc/self/fd/1 "$root/dev/stdout"
+ln -s /proc/self/fd/2 "$root/dev/stderr"
+mkdir "$root/dev/pts" "$root/dev/shm"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+# A pseudo-terminal lets apt and dpkg log; nothing else needs one.
+if mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" 2>/dev/null; then
+  ln -s pts/ptmx "$root/dev/ptmx"
+fi
+mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
+
+echo "== installing git and ca-certificates"
+quietly in_root apt-get update
+quietly in_root env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends git ca-certificates
+
+# The committed HEAD travels as a bundle that every user can read.
+git -C "$repo" bundle create "$root/srv/tessaform.bundle" HEAD 2>/dev/null
+chmod 0644 "$root/srv/tessaform.bundle"
+chmod 0700 "$root/root"
+
+clone_and_test='git -c advice.detachedHead=false clone -q /srv/tessaform.bundle "$HOME/tessaform" &&
+  cd "$HOME/tessaform" && bash scripts/run-tests.sh'
+
+# Runs a command with its output both shown and kept in a log.
+logged() {
+  local log=$1
+  shift
+  "$@" 2>&1 | tee "$log"
+}
+
+# Runs one phase: clone, then the README's test command.
+phase_status=()
+phase_seconds=()
+run_phase() {
+  local number=$1 title=$2 start=$SECONDS status=0
+  echo "== phase $number: $title"
+  waited logged "$work/phase$number.log" in_root bash -c "$clone_and_test" || status=$?
+  phase_seconds[number]=$((SECONDS - start))
+  phase_status[number]=$status
+}
+
+run_phase 1 "as root in /root/tessaform"
+
+chroot "$root" useradd --create-home --home-dir /home/tester --shell /bin/bash tester
+chmod 0700 "$root/home/tester"
+RUN_AS="$(chroot "$root" id -u tester):$(chroot "$root" id -g tester)"
+run_phase 2 "as user tester in /home/tester/tessaform (home mode 0700)"
+RUN_AS=
+
+# Summary: versions, then each phase's result, time and CTest totals.
+version() { chroot "$root" dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "not installed"; }
+first_line() { in_root "$@" 2>/dev/null | head -n 1 || true; }
+echo
+echo "================ summary: Debian $suite, commit $commit"
+echo "libxml2-dev: $(version libxml2-dev)"
+echo "g++:         $(first_line g++ --version)"
+echo "clang++:     $(first_line clang++ --version)"
+echo "cmake:       $(first_line cmake --version)"
+failed=0
+for number in 1 2; do
+  if [ "${phase_status[number]}" -eq 0 ]; then result=PASS; else result="FAIL (status ${phase_status[number]})"; failed=1; fi
+  printf 'phase %s: %s in %dm%02ds\n' "$number" "$result" \
+    $((phase_seconds[number] / 60)) $((phase_seconds[number] % 60))
+  awk '/^== testing / { dir = $3 }
+       /tests passed, .* tests failed out of/ { print "  " dir ": " $0 }
+       /^The following tests FAILED:/ { listing = 1; next }
+       listing && /^[ \t]+[0-9]+ - / { print "  " dir " FAILED:" $0; next }
+       { listing = 0 }' "$work/phase$number.log"
+done
+exit "$failed"
