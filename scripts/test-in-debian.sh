@@ -209,10 +209,15 @@ for number in 1 2; do
   if [ "${phase_status[number]}" -eq 0 ]; then result=PASS; else result="FAIL (status ${phase_status[number]})"; failed=1; fi
   printf 'phase %s: %s in %dm%02ds\n' "$number" "$result" \
     $((phase_seconds[number] / 60)) $((phase_seconds[number] % 60))
-  awk '/^== testing / { dir = $3 }
+  # CTest's totals, its failures by name and how many tests did not run.
+  awk 'function skips() { if (skipped) print "  " dir ": " skipped " did not run, e.g." first; skipped = 0 }
+       /^== testing / { skips(); dir = $3 }
        /tests passed, .* tests failed out of/ { print "  " dir ": " $0 }
-       /^The following tests FAILED:/ { listing = 1; next }
-       listing && /^[ \t]+[0-9]+ - / { print "  " dir " FAILED:" $0; next }
-       { listing = 0 }' "$work/phase$number.log"
+       /^The following tests FAILED:/ { listing = "failed"; next }
+       /^The following tests did not run:/ { listing = "skipped"; next }
+       listing == "failed" && /^[ \t]+[0-9]+ - / { print "  " dir " FAILED:" $0; next }
+       listing == "skipped" && /^[ \t]+[0-9]+ - / { if (!skipped++) { first = $0; sub(/^[ \t]+[0-9]+ -/, "", first) }; next }
+       { listing = "" }
+       END { skips() }' "$work/phase$number.log"
 done
 exit "$failed"
