@@ -32,10 +32,11 @@ std::uint32_t LowerCodePoint(std::uint32_t cp) {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Decodes the well-formed UTF-8 sequence starting at text[pos] (lead byte >= 0x80) and returns
-// its length, or 0 if the bytes there are not one. Overlong forms, surrogates and values above
-// U+10FFFF are rejected through the allowed lead bytes and the range of the second byte.
-std::size_t DecodeSequence(std::string_view text, std::size_t pos, std::uint32_t& cp) {
+}  // namespace
+
+// Overlong forms, surrogates and values above U+10FFFF are rejected through the allowed lead
+// bytes and the range of the second byte.
+std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t pos, std::uint32_t& cp) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   std::size_t length = 0;
   unsigned char second_min = 0x80;
@@ -67,6 +68,8 @@ std::size_t DecodeSequence(std::string_view text, std::size_t pos, std::uint32_t
   }
   return length;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -107,7 +110,7 @@ std::string LowerCase(std::string_view text) {
       continue;
     }
     std::uint32_t cp = 0;
-    const std::size_t length = DecodeSequence(text, pos, cp);
+    const std::size_t length = DecodeUtf8Sequence(text, pos, cp);
     if (length == 0) {
       out += text[pos];  // not valid UTF-8: keep the byte, resync on the next one
       ++pos;

@@ -4,6 +4,7 @@
 // Text helpers for 8-bit strings. All 8-bit text in Tessaform is UTF-8.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::size_t FindLastChar(std::string_view text, char ch);
 // mapping. The result may differ in length from `text`. Bytes that do not form a valid UTF-8
 // sequence are copied unchanged.
 std::string LowerCase(std::string_view text);
+
+// Decodes the well-formed UTF-8 sequence that starts at text[pos], a byte of 0x80 or more, into
+// `cp`. Returns its length, or 0 when the bytes there are not one.
+std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t pos, std::uint32_t& cp);
 
 // toupper() of the "C" locale: only 'a'..'z' change; every other byte is returned as is.
 char UpperCaseAscii(char c);

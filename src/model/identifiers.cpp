@@ -1,0 +1,76 @@
+#include "model/identifiers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <unordered_set>
+
+#include "platform/codepage_text.h"
+
+namespace {
+
+struct CodePointRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+#include "model/identifier_chars.inc"
+
+template <std::size_t N>
+bool InRanges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
+  const auto after = std::upper_bound(
+      std::begin(ranges), std::end(ranges), cp,
+      [](std::uint32_t value, const CodePointRange& range) { return value < range.first; });
+  return after != std::begin(ranges) && cp <= std::prev(after)->last;
+}
+
+bool IsAsciiIdentifierByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// What a name may not be, though its characters are fine: the keywords and
+// alternative tokens of C++20, the names the generated code takes from its
+// headers, and macros of the C library that those headers bring in.
+bool IsReservedName(const std::string& name) {
+  static const std::unordered_set<std::string> kReserved = {
+      "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+      "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+      "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+      "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+      "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
+      "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+      "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+      "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+      "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
+      "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
+      "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+      "string", "NULL", "errno", "stdin", "stdout", "stderr"};
+  return kReserved.count(name) != 0;
+}
+
+}  // namespace
+
+std::string SafeIdentifier(std::string_view name) {
+  std::string safe;
+  safe.reserve(name.size() + 1);
+  for (std::size_t pos = 0; pos < name.size();) {
+    if (static_cast<unsigned char>(name[pos]) < 0x80) {
+      safe += IsAsciiIdentifierByte(name[pos]) ? name[pos] : '_';
+      ++pos;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t length = DecodeUtf8Sequence(name, pos, cp);
+    const bool kept = length > 0 && (safe.empty() ? InRanges(kIdentifierStart, cp)
+                                                  : InRanges(kIdentifierContinue, cp));
+    if (kept) {
+      safe.append(name.substr(pos, length));
+      pos += length;
+    } else {
+      safe += '_';
+      ++pos;
+    }
+  }
+  if (IsReservedName(safe)) safe += '_';
+  return safe;
+}

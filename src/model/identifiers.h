@@ -1,0 +1,13 @@
+#pragma once
+
+// Names of the document made fit to stand as C++ identifiers in generated
+// code, which both g++ and clang++ accept without a diagnostic.
+
+#include <string>
+#include <string_view>
+
+// Each byte that is not an ASCII letter, digit or '_' becomes '_', unless it
+// is part of a UTF-8 character that identifiers may hold at that place. A
+// keyword, an alternative token, "string" or "NULL" gets a '_' appended, and
+// so do a few names that the standard library defines as macros.
+std::string SafeIdentifier(std::string_view name);
