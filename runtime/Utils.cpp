@@ -36,3 +36,8 @@ string GetStringByInt(const MapInt2String* table, int key) {
   }
   return "";
 }
+
+string GetChildText(IXMLDOMElementPtr element, const TCHAR* name) {
+  const IXMLDOMNodePtr child = element->selectSingleNode(name);
+  return child ? string(child->Gettext()) : string();
+}

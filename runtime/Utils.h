@@ -20,3 +20,7 @@ bool LoadXmlFile(const TCHAR* path, IXMLDOMDocument2Ptr& document);
 // The text of the row of `table` with `key`, or "" when no row before the
 // closing row of -1 has it.
 string GetStringByInt(const MapInt2String* table, int key);
+
+// The text of the first node that `name` selects below `element`, or "" when
+// there is none: how a parser reads a field that some records lack.
+string GetChildText(IXMLDOMElementPtr element, const TCHAR* name);

@@ -4,13 +4,12 @@
 #include "emit/banner.h"
 #include "emit/code_printer.h"
 #include "emit/output_file.h"
+#include "model/generated_names.h"
 #include "model/group_table.h"
-#include "model/member_names.h"
-#include "model/type_names.h"
 
 namespace {
 
-const char kIncludes[] = R"tpl(#include "$N$.h"
+const char kIncludes[] = R"tpl(#include "$file$.h"
 #include "Utils.h"
 
 )tpl";
@@ -56,7 +55,9 @@ const char kListLoopHead[] = R"tpl(	psNodeList = $doc$->selectNodes("$xpath$");
 					$T$ a$T$;
 )tpl";
 const char kListField[] =
-    "\t\t\t\t\ta$T$.$member$=(const TCHAR*)psElement->selectSingleNode(\"$member$\")->Gettext();\n";
+    "\t\t\t\t\ta$T$.$member$=(const TCHAR*)psElement->selectSingleNode(\"$step$\")->Gettext();\n";
+// A field that some record of the sample lacks reads as empty where missing.
+const char kListOptionalField[] = "\t\t\t\t\ta$T$.$member$=GetChildText(psElement,\"$step$\");\n";
 const char kListLoopTail[] = R"tpl(					m_v$T$.push_back(a$T$);
 				}
 				catch(...)
@@ -98,48 +99,44 @@ string C$N$::GetXMLValueByType(EmDataType emType)
 	}
 })tpl";
 
-std::int32_t IndexOf(std::size_t position) { return static_cast<std::int32_t>(position); }
-
-// Returns whether there was a non-list group, and so a table.
-bool EmitTable(CodePrinter& printer) {
-  bool hasTable = false;
+void EmitTable(CodePrinter& printer) {
+  printer.Emit(kTableHead);
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    const LeafGroup& group = g_vecGroups[i];
-    if (IsListGroup(group)) continue;
-    if (!hasTable) printer.Emit(kTableHead);
-    hasTable = true;
-    const std::string groupXPath = PathText(group);
-    for (const std::string& member : group.members) {
-      printer.Emit(kTableRow, {{"N", g_strClassName},
-                               {"name", LookupMemberName(member, IndexOf(i))},
-                               {"xpath", groupXPath + "/" + member}});
+    const GeneratedGroup& group = g_generatedNames.groups[i];
+    if (group.isList) continue;
+    const std::string groupXPath = PathText(g_vecGroups[i]);
+    for (const GeneratedMember& member : group.members) {
+      printer.Emit(kTableRow, {{"N", g_generatedNames.parserName},
+                               {"name", member.identifier},
+                               {"xpath", groupXPath + "/" + member.step}});
     }
   }
-  if (hasTable) printer.Emit(kTableTail);
-  return hasTable;
+  printer.Emit(kTableTail);
 }
 
-void EmitListBlock(CodePrinter& printer, const LeafGroup& group, const std::string& document,
-                   bool first) {
+void EmitListBlock(CodePrinter& printer, const GeneratedGroup& group, const LeafGroup& leaves,
+                   const std::string& document, bool first) {
   const std::string& type = group.typeName;
   printer.Emit(kListClear, {{"T", type}});
   if (first) printer.Emit(kListLocals);
-  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", PathText(group)}, {"T", type}});
-  for (const std::string& member : group.members) {
-    printer.Emit(kListField, {{"T", type}, {"member", member}});
+  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", PathText(leaves)}, {"T", type}});
+  for (const GeneratedMember& member : group.members) {
+    printer.Emit(member.inEveryRecord ? kListField : kListOptionalField,
+                 {{"T", type}, {"member", member.identifier}, {"step", member.step}});
   }
   printer.Emit(kListLoopTail, {{"T", type}});
 }
 
 void EmitParse(CodePrinter& printer, bool hasTable) {
   const std::string document = hasTable ? "m_pXmlDoc" : "pXmlDoc";
-  printer.Emit(kParseHead, {{"N", g_strClassName}});
+  printer.Emit(kParseHead, {{"N", g_generatedNames.parserName}});
   if (!hasTable) printer.Emit(kParseLocalDocument);
   printer.Emit(kParseLoad, {{"doc", document}});
   bool first = true;
-  for (const LeafGroup& group : g_vecGroups) {
-    if (!IsListGroup(group)) continue;
-    EmitListBlock(printer, group, document, first);
+  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+    const GeneratedGroup& group = g_generatedNames.groups[i];
+    if (!group.isList) continue;
+    EmitListBlock(printer, group, g_vecGroups[i], document, first);
     first = false;
   }
   printer.Emit(kParseTail);
@@ -148,19 +145,20 @@ void EmitParse(CodePrinter& printer, bool hasTable) {
 }  // namespace
 
 std::string SourceText() {
+  const std::string& parser = g_generatedNames.parserName;
+  const bool hasTable = g_generatedNames.hasEntries;
   CodePrinter printer;
   EmitBanner(printer);
-  printer.Emit(kIncludes, {{"N", g_strClassName}});
-  const bool hasTable = EmitTable(printer);
-  printer.Emit(kConstructorHead, {{"N", g_strClassName}});
+  printer.Emit(kIncludes, {{"file", g_strClassName}});
+  if (hasTable) EmitTable(printer);
+  printer.Emit(kConstructorHead, {{"N", parser}});
   if (hasTable) printer.Emit(kConstructorDocument);
   printer.Emit(kConstructorTail);
   EmitParse(printer, hasTable);
-  for (const LeafGroup& group : g_vecGroups) {
-    if (IsListGroup(group))
-      printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", g_strClassName}});
+  for (const GeneratedGroup& group : g_generatedNames.groups) {
+    if (group.isList) printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", parser}});
   }
-  if (hasTable) printer.Emit(kValueAccessor, {{"N", g_strClassName}});
+  if (hasTable) printer.Emit(kValueAccessor, {{"N", parser}});
   return printer.Text();
 }
 

@@ -23,6 +23,7 @@ class ScopedName {
     if (!pushed_) return;
     std::string name = node->GetnodeName();
     g_chainStack.push_back(ChainWithName(g_chainStack.back(), name));
+    NoteElement(g_chainStack.back());
     g_vecPathStack.push_back(std::move(name));
   }
   ~ScopedName() {
@@ -47,6 +48,7 @@ void WalkDocument(const IXMLDOMDocument2Ptr& document) {
   g_leafTextStorage = document->GettextStorage();
   g_vecPathStack.push_back(document->GetdocumentElement()->GetnodeName());
   g_chainStack.assign(1, 0);  // the document element alone
+  NoteElement(0);
   for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
        child = child->GetnextSibling()) {
     WalkNode(child);

@@ -19,8 +19,28 @@ class ChainTable {
     if (extended.second) {
       groupOf_.push_back(-1);
       memberOf_.push_back(nullptr);
+      elements_.push_back(0);
+      holders_.push_back(0);
+      lastHolder_.push_back(-1);
     }
     return extended.first->second;
+  }
+
+  void NoteElement(std::int32_t chain) { ++elements_[static_cast<std::size_t>(chain)]; }
+
+  // The record of a leaf is the element at its parent chain that the walk
+  // met last, since elements of one chain never nest.
+  void NoteHolder(std::int32_t parentChain, std::int32_t leafChain) {
+    const std::int64_t record = elements_[static_cast<std::size_t>(parentChain)];
+    std::int64_t& last = lastHolder_[static_cast<std::size_t>(leafChain)];
+    if (last == record) return;
+    last = record;
+    ++holders_[static_cast<std::size_t>(leafChain)];
+  }
+
+  bool EveryRecordHolds(std::int32_t chain, std::int32_t leafChain) const {
+    return holders_[static_cast<std::size_t>(leafChain)] >=
+           elements_[static_cast<std::size_t>(chain)];
   }
 
   // The chain below the document element of a group's path.
@@ -60,6 +80,11 @@ class ChainTable {
   std::unordered_map<std::uint64_t, std::int32_t> links_;  // chain and name id to chain
   std::vector<std::int32_t> groupOf_{-1};                  // by chain
   std::vector<const std::string*> memberOf_{nullptr};      // by chain
+  // By chain: the elements met there, and as a leaf's chain, how many
+  // records of its parent chain hold the leaf and the last one that did.
+  std::vector<std::int64_t> elements_{0};
+  std::vector<std::int64_t> holders_{0};
+  std::vector<std::int64_t> lastHolder_{-1};
   std::size_t indexed_ = 0;
 };
 
@@ -82,10 +107,18 @@ std::string PathText(const LeafGroup& group) {
   return text;
 }
 
+void NoteElement(std::int32_t chain) { g_chains.NoteElement(chain); }
+
+bool EveryRecordHolds(const LeafGroup& group, const std::string& member) {
+  const std::int32_t chain = g_chains.ChainOf(group.path);
+  return g_chains.EveryRecordHolds(chain, g_chains.Extend(chain, member));
+}
+
 FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain,
                    std::int32_t leafChain) {
   g_chains.Sync();
   const std::string& member = stack.back();
+  if (stack.size() > 1) g_chains.NoteHolder(parentChain, leafChain);
   // A one-entry stack, text right below the document element, always opens a group.
   std::int32_t* group = stack.size() > 1 ? &g_chains.GroupOf(parentChain) : nullptr;
   if (group && *group >= 0) {

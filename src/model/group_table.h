@@ -43,6 +43,14 @@ struct FiledLeaf {
 // element alone, ChainWithName(c, n) for chain c followed by n.
 std::int32_t ChainWithName(std::int32_t chain, const std::string& name);
 
+// Counts a node that the walk names at `chain`. The records of a list are
+// the elements at its path.
+void NoteElement(std::int32_t chain);
+
+// Whether every element at the group's path that the walk met holds a leaf
+// of `member`.
+bool EveryRecordHolds(const LeafGroup& group, const std::string& member);
+
 // FindOrAddGroup for a walk that knows the numbers of the leaf's parent chain
 // (stack entries 1 to n-2) and of its own (entries 1 to n-1), so that filing
 // costs the same at any depth. Also tells where the group keeps the member's

@@ -1,12 +1,10 @@
 // Generates parsers from samples, compiles them with a small driver against
-// the runtime, and runs them. What each parser must read is derived here,
-// from the documents through libxml2's XPath, not from the generator.
+// the runtime, and runs them on the sample and on another document of the
+// same shape. Each case names the identifiers that the generated code must
+// declare and spells out the values that its driver must print.
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 
-#include <memory>
 #include <sstream>
 
 #include "support/test_support.h"
@@ -15,35 +13,32 @@ namespace {
 
 struct ExpectedList {
   std::string type;
-  std::string xpath;  // of the repeated element
   std::vector<std::string> fields;
-};
-
-struct ExpectedEntry {
-  std::string name;
-  std::string xpath;
 };
 
 struct ParserCase {
   const char* name;
   std::string sampleFile;
-  std::string parserName;
+  std::string header;     // the generated files' name, without .h or .cpp
+  std::string className;  // the class they declare
   std::string sample;
+  std::string sampleValues;  // what the driver prints for the sample
   std::string other;         // the same shape with other values and counts
-  std::string missingChild;  // a list element lacks a field; empty without lists
+  std::string otherValues;
+  std::string missingChild;  // a record lacks a field that every record of the sample has
   std::vector<ExpectedList> lists;
-  std::vector<ExpectedEntry> entries;
+  std::vector<std::string> entries;
 };
 
 void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
 
-// Prints every list and every entry in a fixed format.
+// Prints every list and every entry: "list T n", then one line per record
+// with " field=[value]" per field, then "entry E=[value]" per entry.
 std::string DriverSource(const ParserCase& c) {
-  const std::string parserClass = "C" + c.parserName;
   std::ostringstream s;
-  s << "#include <cstdio>\n#include \"" << c.parserName << ".h\"\n"
+  s << "#include <cstdio>\n#include \"" << c.header << ".h\"\n"
     << "int main(int, char* argv[]) {\n"
-    << "  " << parserClass << " parser(argv[1]);\n"
+    << "  " << c.className << " parser(argv[1]);\n"
     << "  if (!parser.Parse()) {\n    std::printf(\"parse failed\\n\");\n    return 0;\n  }\n";
   for (const ExpectedList& list : c.lists) {
     s << "  std::printf(\"list " << list.type << " %zu\\n\", parser.Get" << list.type
@@ -53,64 +48,12 @@ std::string DriverSource(const ParserCase& c) {
       s << "    std::printf(\" " << field << "=[%s]\", record." << field << ".c_str());\n";
     s << "    std::printf(\"\\n\");\n  }\n";
   }
-  for (const ExpectedEntry& entry : c.entries) {
-    s << "  std::printf(\"entry " << entry.name << "=[%s]\\n\", parser.GetXMLValueByType("
-      << parserClass << "::" << entry.name << ").c_str());\n";
+  for (const std::string& entry : c.entries) {
+    s << "  std::printf(\"entry " << entry << "=[%s]\\n\", parser.GetXMLValueByType(" << c.className
+      << "::" << entry << ").c_str());\n";
   }
   s << "  return 0;\n}\n";
   return s.str();
-}
-
-using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-std::vector<xmlNodePtr> Select(xmlDocPtr doc, const std::string& xpath) {
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
-                                                                           xmlXPathFreeContext);
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context.get()),
-      xmlXPathFreeObject);
-  std::vector<xmlNodePtr> nodes;
-  if (result && result->nodesetval) {
-    for (int i = 0; i < result->nodesetval->nodeNr; ++i)
-      nodes.push_back(result->nodesetval->nodeTab[i]);
-  }
-  return nodes;
-}
-
-std::string TextOf(xmlNodePtr node) {
-  std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
-  return text ? reinterpret_cast<const char*>(text.get()) : "";
-}
-
-xmlNodePtr FirstChildElement(xmlNodePtr parent, const std::string& name) {
-  for (xmlNodePtr child = parent->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(child->name))
-      return child;
-  }
-  return nullptr;
-}
-
-std::string ExpectedOutput(const ParserCase& c, const std::string& xml) {
-  Document doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "expected.xml", nullptr,
-                             XML_PARSE_NOBLANKS | XML_PARSE_NONET),
-               xmlFreeDoc);
-  EXPECT_TRUE(doc) << xml;
-  if (!doc) return "";
-  std::ostringstream out;
-  for (const ExpectedList& list : c.lists) {
-    const std::vector<xmlNodePtr> records = Select(doc.get(), list.xpath);
-    out << "list " << list.type << " " << records.size() << "\n";
-    for (xmlNodePtr record : records) {
-      for (const std::string& field : list.fields)
-        out << " " << field << "=[" << TextOf(FirstChildElement(record, field)) << "]";
-      out << "\n";
-    }
-  }
-  for (const ExpectedEntry& entry : c.entries) {
-    const std::vector<xmlNodePtr> nodes = Select(doc.get(), entry.xpath);
-    out << "entry " << entry.name << "=[" << (nodes.empty() ? "" : TextOf(nodes[0])) << "]\n";
-  }
-  return out.str();
 }
 
 RunResult Shell(const std::string& command, const std::string& workDir) {
@@ -125,7 +68,7 @@ class CompiledParserTest : public testing::TestWithParam<ParserCase> {
     dir_.Write(c.sampleFile, c.sample);
     EXPECT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir_.path()).status, 0);
     dir_.Write("driver.cpp", DriverSource(c));
-    return c.parserName + ".cpp driver.cpp";
+    return c.header + ".cpp driver.cpp";
   }
 
   TempDir dir_;
@@ -156,8 +99,8 @@ TEST_P(CompiledParserTest, ReadsDocumentsOfTheSampleShape) {
     EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
     return run.out;
   };
-  EXPECT_EQ(read(c.sampleFile), ExpectedOutput(c, c.sample));
-  EXPECT_EQ(read(dir_.Write("other.xml", c.other)), ExpectedOutput(c, c.other));
+  EXPECT_EQ(read(c.sampleFile), c.sampleValues);
+  EXPECT_EQ(read(dir_.Write("other.xml", c.other)), c.otherValues);
   EXPECT_EQ(read("missing.xml"), "parse failed\n");
   EXPECT_EQ(read(dir_.Write("broken.xml", "<a><b></a>")), "parse failed\n");
   if (!c.missingChild.empty()) {
@@ -168,94 +111,198 @@ TEST_P(CompiledParserTest, ReadsDocumentsOfTheSampleShape) {
 INSTANTIATE_TEST_SUITE_P(
     Parsers, CompiledParserTest,
     testing::Values(
-        ParserCase{
-            "Config",
-            "config.xml",
-            "ConfigParser",
-            "<config><name>demo</name><version>1.0</version><items>"
-            "<item><id>1</id><label>First</label></item>"
-            "<item><id>2</id><label>Second</label></item></items></config>",
-            "<config>\n  <version>2.5</version>\n  <name>other &amp; more</name>\n  <items>\n"
-            "    <item><label>L1</label><id>10</id></item>\n"
-            "    <item><id>20</id><label>L2</label></item>\n"
-            "    <item><id>30</id><label>  spaced  </label></item>\n  </items>\n</config>",
-            "<config><items><item><id>1</id></item></items></config>",
-            {{"Item", "/config/items/item", {"id", "label"}}},
-            {{"Name", "/config/name"}, {"Version", "/config/version"}}},
+        ParserCase{"Config",
+                   "config.xml",
+                   "ConfigParser",
+                   "CConfigParser",
+                   "<config><name>demo</name><version>1.0</version><items>"
+                   "<item><id>1</id><label>First</label></item>"
+                   "<item><id>2</id><label>Second</label></item></items></config>",
+                   "list Item 2\n id=[1] label=[First]\n id=[2] label=[Second]\n"
+                   "entry Name=[demo]\nentry Version=[1.0]\n",
+                   "<config>\n  <version>2.5</version>\n  <name>other &amp; more</name>\n"
+                   "  <items>\n    <item><label>L1</label><id>10</id></item>\n"
+                   "    <item><id>20</id><label>L2</label></item>\n"
+                   "    <item><id>30</id><label>  spaced  </label></item>\n  </items>\n</config>",
+                   "list Item 3\n id=[10] label=[L1]\n id=[20] label=[L2]\n"
+                   " id=[30] label=[  spaced  ]\nentry Name=[other & more]\nentry Version=[2.5]\n",
+                   "<config><items><item><id>1</id></item></items></config>",
+                   {{"Item", {"id", "label"}}},
+                   {"Name", "Version"}},
         ParserCase{"Lists",
                    "shop.xml",
                    "ShopParser",
+                   "CShopParser",
                    "<shop><owner>Ann</owner><items>"
                    "<item><id>1</id><price>9.50</price></item>"
                    "<item><id>2</id><price>3.25</price></item></items>"
                    "<orders><order><number>77</number><customer>Bo</customer></order></orders>"
                    "</shop>",
+                   "list Item 2\n id=[1] price=[9.50]\n id=[2] price=[3.25]\n"
+                   "list Order 1\n customer=[Bo] number=[77]\nentry Owner=[Ann]\n",
                    "<shop><owner>Cy</owner><items><item><id>5</id><price>1</price></item></items>"
                    "<orders><order><number>1</number><customer>A</customer></order>"
                    "<order><number>2</number><customer>B</customer></order>"
                    "<order><number>3</number><customer>C</customer></order></orders></shop>",
+                   "list Item 1\n id=[5] price=[1]\nlist Order 3\n customer=[A] number=[1]\n"
+                   " customer=[B] number=[2]\n customer=[C] number=[3]\nentry Owner=[Cy]\n",
                    "<shop><orders><order><number>1</number></order></orders></shop>",
-                   {{"Item", "/shop/items/item", {"id", "price"}},
-                    {"Order", "/shop/orders/order", {"customer", "number"}}},
-                   {{"Owner", "/shop/owner"}}},
+                   {{"Item", {"id", "price"}}, {"Order", {"customer", "number"}}},
+                   {"Owner"}},
         ParserCase{"ClashingNames",
                    "config.xml",
                    "ConfigParser",
+                   "CConfigParser",
                    "<config><server><name>s</name><port>1</port></server>"
                    "<client><name>c</name><host>h</host></client><name>top</name></config>",
+                   "entry ServerName=[s]\nentry Port=[1]\nentry Host=[h]\nentry ClientName=[c]\n"
+                   "entry Name=[top]\n",
                    "<config><name>TOP</name><client><host>H</host><name>C</name></client>"
                    "<server><port>2</port><name>S</name></server></config>",
+                   "entry ServerName=[S]\nentry Port=[2]\nentry Host=[H]\nentry ClientName=[C]\n"
+                   "entry Name=[TOP]\n",
                    "",
                    {},
-                   {{"ServerName", "/config/server/name"},
-                    {"Port", "/config/server/port"},
-                    {"Host", "/config/client/host"},
-                    {"ClientName", "/config/client/name"},
-                    {"Name", "/config/name"}}},
+                   {"ServerName", "Port", "Host", "ClientName", "Name"}},
         ParserCase{"NestedLists",
                    "library.xml",
                    "LibraryParser",
+                   "CLibraryParser",
                    "<library><owner>Dee</owner><shelves>"
                    "<shelf><label>A</label><books><book><title>a1</title></book>"
                    "<book><title>a2</title></book></books></shelf>"
                    "<shelf><label>B</label><books><book><title>b1</title></book></books></shelf>"
                    "</shelves></library>",
+                   "list Shelf 2\n label=[A]\n label=[B]\n"
+                   "list Book 3\n title=[a1]\n title=[a2]\n title=[b1]\nentry Owner=[Dee]\n",
                    "<library><owner>Eve</owner><shelves>"
                    "<shelf><label>X</label><books><book><title>x1</title></book></books></shelf>"
                    "<shelf><label>Y</label><books/></shelf>"
                    "<shelf><label>Z</label><books><book><title>z1</title></book>"
                    "<book><title>z2</title></book><book><title>z3</title></book></books></shelf>"
                    "</shelves></library>",
+                   "list Shelf 3\n label=[X]\n label=[Y]\n label=[Z]\n"
+                   "list Book 4\n title=[x1]\n title=[z1]\n title=[z2]\n title=[z3]\n"
+                   "entry Owner=[Eve]\n",
                    "<library><shelves><shelf><books/></shelf></shelves></library>",
-                   {{"Shelf", "/library/shelves/shelf", {"label"}},
-                    {"Book", "/library/shelves/shelf/books/book", {"title"}}},
-                   {{"Owner", "/library/owner"}}},
-        ParserCase{"Capitals",
-                   "Deploy.xml",
-                   "DeployParser",
-                   "<Config><Server><HostName>alpha</HostName><Port>80</Port></Server>"
-                   "<Client><HostName>beta</HostName></Client><Items>"
-                   "<Item><Key>k1</Key><Value>v1</Value></Item>"
-                   "<Item><Key>k2</Key><Value>v2</Value></Item></Items></Config>",
-                   "<Config><Server><HostName>gamma</HostName><Port>8080</Port></Server>"
-                   "<Client><HostName>delta</HostName></Client><Items>"
-                   "<Item><Key>k9</Key><Value>v9</Value></Item></Items></Config>",
-                   "<Config><Items><Item><Key>k</Key></Item></Items></Config>",
-                   {{"Item", "/Config/Items/Item", {"Key", "Value"}}},
-                   {{"ServerHostname", "/Config/Server/HostName"},
-                    {"Port", "/Config/Server/Port"},
-                    {"ClientHostname", "/Config/Client/HostName"}}},
+                   {{"Shelf", {"label"}}, {"Book", {"title"}}},
+                   {"Owner"}},
+        ParserCase{
+            "Capitals",
+            "Deploy.xml",
+            "DeployParser",
+            "CDeployParser",
+            "<Config><Server><HostName>alpha</HostName><Port>80</Port></Server>"
+            "<Client><HostName>beta</HostName></Client><Items>"
+            "<Item><Key>k1</Key><Value>v1</Value></Item>"
+            "<Item><Key>k2</Key><Value>v2</Value></Item></Items></Config>",
+            "list Item 2\n Key=[k1] Value=[v1]\n Key=[k2] Value=[v2]\n"
+            "entry ServerHostname=[alpha]\nentry Port=[80]\nentry ClientHostname=[beta]\n",
+            "<Config><Server><HostName>gamma</HostName><Port>8080</Port></Server>"
+            "<Client><HostName>delta</HostName></Client><Items>"
+            "<Item><Key>k9</Key><Value>v9</Value></Item></Items></Config>",
+            "list Item 1\n Key=[k9] Value=[v9]\n"
+            "entry ServerHostname=[gamma]\nentry Port=[8080]\nentry ClientHostname=[delta]\n",
+            "<Config><Items><Item><Key>k</Key></Item></Items></Config>",
+            {{"Item", {"Key", "Value"}}},
+            {"ServerHostname", "Port", "ClientHostname"}},
+        // Two tags make tags a list group: one record per tags element.
         ParserCase{"MixedContent",
                    "doc.xml",
                    "DocParser",
+                   "CDocParser",
                    "<doc><title>T</title><para>one <b>bold</b> two</para>"
                    "<tags><tag>x</tag><tag>y</tag></tags></doc>",
+                   "list Tags 1\n tag=[x]\nentry Para=[one bold two]\nentry Title=[T]\n"
+                   "entry B=[bold]\n",
                    "<doc><title>U</title><para>uno <b>fett</b> due</para>"
                    "<tags><tag>p</tag></tags></doc>",
+                   "list Tags 1\n tag=[p]\nentry Para=[uno fett due]\nentry Title=[U]\n"
+                   "entry B=[fett]\n",
                    "<doc><tags/></doc>",
-                   // Two tags make tags a list group: one record per tags element.
-                   {{"Tags", "/doc/tags", {"tag"}}},
-                   {{"Para", "/doc/para"}, {"Title", "/doc/title"}, {"B", "/doc/para/b"}}}),
+                   {{"Tags", {"tag"}}},
+                   {"Para", "Title", "B"}},
+        // Hyphens, dots, prefixes and keywords in names, and a hyphenated
+        // file name: the files keep it, the class does not.
+        ParserCase{"UnsafeNames",
+                   "my-config.xml",
+                   "My-configParser",
+                   "CMy_configParser",
+                   "<config xmlns:x='urn:x'><my-field>f</my-field><a.b>d</a.b>"
+                   "<x:name>n</x:name><public>p</public><true>t</true><string>s</string><items>"
+                   "<item><my-id>1</my-id><x:v>a</x:v><class>c1</class><string>s1</string>"
+                   "<true>y1</true></item>"
+                   "<item><my-id>2</my-id><x:v>b</x:v><class>c2</class><string>s2</string>"
+                   "<true>y2</true></item></items></config>",
+                   "list Item 2\n class_=[c1] my_id=[1] string_=[s1] true_=[y1] x_v=[a]\n"
+                   " class_=[c2] my_id=[2] string_=[s2] true_=[y2] x_v=[b]\n"
+                   "entry A_b=[d]\nentry My_field=[f]\nentry Public=[p]\nentry String=[s]\n"
+                   "entry True=[t]\nentry X_name=[n]\n",
+                   "<config xmlns:x='urn:x'><x:name>N</x:name><true>T</true>"
+                   "<my-field>F</my-field><a.b>D</a.b><public>P</public><string>S</string><items>"
+                   "<item><class>c9</class><true>y9</true><string>s9</string><x:v>z</x:v>"
+                   "<my-id>9</my-id></item></items></config>",
+                   "list Item 1\n class_=[c9] my_id=[9] string_=[s9] true_=[y9] x_v=[z]\n"
+                   "entry A_b=[D]\nentry My_field=[F]\nentry Public=[P]\nentry String=[S]\n"
+                   "entry True=[T]\nentry X_name=[N]\n",
+                   "<config xmlns:x='urn:x'><items><item><my-id>1</my-id></item></items></config>",
+                   {{"Item", {"class_", "my_id", "string_", "true_", "x_v"}}},
+                   {"A_b", "My_field", "Public", "String", "True", "X_name"}},
+        // Entries that repeat, an entry named like a type, a name beyond
+        // ASCII, and a dotted file name.
+        ParserCase{"ClashingIdentifiers",
+                   "dup.names.xml",
+                   "DupParser",
+                   "CDupParser",
+                   "<r><param>top</param><params><param><n>1</n></param><param><n>2</n></param>"
+                   "</params><server><port>1</port></server><client><port>2</port></client>"
+                   "<HostName>h1</HostName><hostName>h2</hostName><Élément>e</Élément></r>",
+                   "list Param 2\n n=[1]\n n=[2]\nentry Hostname=[h1]\nentry Hostname_2=[h2]\n"
+                   "entry Param_2=[top]\nentry élément=[e]\nentry ServerPort=[1]\n"
+                   "entry ClientPort=[2]\n",
+                   "<r><hostName>H2</hostName><HostName>H1</HostName><param>TOP</param>"
+                   "<Élément>E</Élément><client><port>4</port></client><server><port>3</port>"
+                   "</server><params><param><n>7</n></param></params></r>",
+                   "list Param 1\n n=[7]\nentry Hostname=[H1]\nentry Hostname_2=[H2]\n"
+                   "entry Param_2=[TOP]\nentry élément=[E]\nentry ServerPort=[3]\n"
+                   "entry ClientPort=[4]\n",
+                   "<r><params><param/></params></r>",
+                   {{"Param", {"n"}}},
+                   {"Hostname", "Hostname_2", "Param_2", "élément", "ServerPort", "ClientPort"}},
+        // Comments are no data; a CDATA section's text is read.
+        ParserCase{"CommentsAndCdata",
+                   "notes.xml",
+                   "NotesParser",
+                   "CNotesParser",
+                   "<notes><!-- about --><title>T</title><body><![CDATA[<b>x</b>]]></body>"
+                   "<entries><entry><!-- first --><key>k1</key><text>t1</text></entry>"
+                   "<entry><key>k2</key><!-- between --><text>t2</text></entry></entries></notes>",
+                   "list Entry 2\n key=[k1] text=[t1]\n key=[k2] text=[t2]\nentry Title=[T]\n"
+                   "entry _cdata_section=[<b>x</b>]\n",
+                   "<notes><title>U</title><body><![CDATA[a & b]]></body>"
+                   "<entries><entry><text>u1</text><key>j1</key></entry></entries></notes>",
+                   "list Entry 1\n key=[j1] text=[u1]\nentry Title=[U]\n"
+                   "entry _cdata_section=[a & b]\n",
+                   "<notes><entries><entry><key>k</key></entry></entries></notes>",
+                   {{"Entry", {"key", "text"}}},
+                   {"Title", "_cdata_section"}},
+        // Fields that some records of the sample lack read as empty; a
+        // field that all have is still required.
+        ParserCase{"RecordsWithDifferentFields",
+                   "catalog.xml",
+                   "CatalogParser",
+                   "CCatalogParser",
+                   "<catalog><products><product><id>1</id><name>A</name></product>"
+                   "<product><id>2</id><color>red</color></product>"
+                   "<product><id>3</id></product></products></catalog>",
+                   "list Product 3\n color=[] id=[1] name=[A]\n color=[red] id=[2] name=[]\n"
+                   " color=[] id=[3] name=[]\n",
+                   "<catalog><products><product><name>B</name><id>9</id><color>blue</color>"
+                   "</product><product><id>8</id></product></products></catalog>",
+                   "list Product 2\n color=[blue] id=[9] name=[B]\n color=[] id=[8] name=[]\n",
+                   "<catalog><products><product><name>x</name></product></products></catalog>",
+                   {{"Product", {"color", "id", "name"}}},
+                   {}}),
     [](const testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
 
 }  // namespace

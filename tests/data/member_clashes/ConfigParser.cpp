@@ -9,7 +9,7 @@ static MapInt2String enum2XPath[] =
 	{CConfigParser::EmDataType::ServerName, _T("/config/server/name")},
 	{CConfigParser::EmDataType::ConfigPort, _T("/config/server/port")},
 	{CConfigParser::EmDataType::ClientName, _T("/config/client/name")},
-	{CConfigParser::EmDataType::ConfigPort, _T("/config/client/port")},
+	{CConfigParser::EmDataType::ConfigPort_2, _T("/config/client/port")},
 	{CConfigParser::EmDataType::Name, _T("/config/name")},
 	{-1,_T("")},
 };

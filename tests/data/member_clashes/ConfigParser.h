@@ -13,7 +13,7 @@ public:
 		ServerName,
 		ConfigPort,
 		ClientName,
-		ConfigPort,
+		ConfigPort_2,
 		Name,
 	};
 	bool Parse();
