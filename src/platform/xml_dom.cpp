@@ -1,57 +1,14 @@
 #include "platform/xml_dom.h"
 
-#include <fcntl.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/valid.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlversion.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "platform/xml_tree.h"
+
 namespace {
-
-// Nothing outside the document is ever read: no external DTD, no external
-// entity, whatever the document asks for.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
-}
-
-void IgnoreGenericError(void*, const char*, ...) {}
-
-// libxml2 2.12 made the structured error callback take a const error.
-#if LIBXML_VERSION >= 21200
-using ReportedError = const xmlError*;
-#else
-using ReportedError = xmlErrorPtr;
-#endif
-
-// The context is the failure flag of the load in progress, or null.
-void RecordStructuredError(void* context, ReportedError error) {
-  if (context && error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(context) = true;
-}
-
-void SetUpLibxml() {
-  static const bool done = [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
-    xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
-    xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-    return true;
-  }();
-  (void)done;
-}
-
-using Tree = std::shared_ptr<xmlDoc>;
-
-xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
 
 const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
@@ -128,137 +85,6 @@ const char* StoredText(const xmlNode* node) {
 HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xmlDoc>& tree) {
   if (!out) return E_POINTER;
   *out = tree;
-  return S_OK;
-}
-
-bool IsBlank(const xmlChar* text) {
-  for (; text && *text; ++text) {
-    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
-  }
-  return true;
-}
-
-// Next node in document order after `node` and its subtree, or null when
-// that leaves `top`.
-xmlNodePtr NextOutside(xmlNodePtr node, xmlNodePtr top) {
-  while (node != top && !node->next) node = node->parent;
-  return node == top ? nullptr : node->next;
-}
-
-// The parser keeps some white-space-only text, such as that between mixed
-// content; none of it belongs to the tree.
-void RemoveBlankText(xmlDocPtr document) {
-  xmlNodePtr top = AsNode(document);
-  xmlNodePtr node = top->children;
-  while (node) {
-    if (node->type == XML_TEXT_NODE && IsBlank(node->content)) {
-      xmlNodePtr next = NextOutside(node, top);
-      xmlUnlinkNode(node);
-      xmlFreeNode(node);
-      node = next;
-    } else if (node->type == XML_ELEMENT_NODE && node->children) {
-      node = node->children;
-    } else {
-      node = NextOutside(node, top);
-    }
-  }
-}
-
-// Like the DOM service, validates only a document that declares a DTD.
-bool IsValid(xmlDocPtr document) {
-  if (!document->intSubset) return true;
-  std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> validator(xmlNewValidCtxt(),
-                                                                       xmlFreeValidCtxt);
-  if (!validator) throw std::bad_alloc();
-  validator->error = IgnoreGenericError;
-  validator->warning = IgnoreGenericError;
-  return xmlValidateDocument(validator.get(), document) == 1;
-}
-
-int ReadFromFile(void* context, char* buffer, int length) {
-  const int file = *static_cast<int*>(context);
-  ssize_t got;
-  do {
-    got = read(file, buffer, static_cast<size_t>(length));
-  } while (got < 0 && errno == EINTR);
-  return static_cast<int>(got);
-}
-
-class FileHandle {
- public:
-  explicit FileHandle(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~FileHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int* Descriptor() { return &fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// Any error that the parser reports fails the load, also when it still
-// returns a document (it does so when it cuts an over-long text). `read`
-// runs the parser on its input.
-template <class Read>
-Tree Parse(Read read) {
-  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                      xmlFreeParserCtxt);
-  if (!parser) throw std::bad_alloc();
-  bool failed = false;
-  xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
-  Tree tree(read(parser.get()), xmlFreeDoc);
-  xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-  if (failed || !parser->wellFormed) return nullptr;
-  return tree;
-}
-
-// Reads the file itself, so that the refusing entity loader never stands
-// between the parser and the document.
-Tree ParseFile(const std::string& path, int options) {
-  FileHandle file(path);
-  if (!file.IsOpen()) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(), nullptr,
-                         options);
-  });
-}
-
-Tree ParseText(const std::string& xml, int options) {
-  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                             options);
-  });
-}
-
-// Evaluates `query` at `context` into `nodes`, in document order. The
-// prefixes in scope at the context (or at the document element) can be used.
-HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
-               std::vector<xmlNodePtr>& nodes) {
-  nodes.clear();
-  if (!tree) return S_OK;
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xpath(xmlXPathNewContext(tree),
-                                                                         xmlXPathFreeContext);
-  if (!xpath) return E_OUTOFMEMORY;
-  xpath->node = context;
-  xmlNodePtr scope = context->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(tree) : context;
-  std::unique_ptr<xmlNsPtr, decltype(xmlFree)> inScope(scope ? xmlGetNsList(tree, scope) : nullptr,
-                                                       xmlFree);
-  for (xmlNsPtr* ns = inScope.get(); ns && *ns; ++ns) {
-    if ((*ns)->prefix) xmlXPathRegisterNs(xpath.get(), (*ns)->prefix, (*ns)->href);
-  }
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), xpath.get()),
-      xmlXPathFreeObject);
-  if (!result || result->type != XPATH_NODESET) return E_FAIL;
-  const xmlNodeSet* found = result->nodesetval;
-  for (int i = 0; found && i < found->nodeNr; ++i) {
-    // Namespace nodes of XPath are no DOM nodes.
-    if (found->nodeTab[i]->type != XML_NAMESPACE_DECL) nodes.push_back(found->nodeTab[i]);
-  }
   return S_OK;
 }
 
@@ -433,8 +259,6 @@ HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& que
 
 class DomDocument final : public ComObject<IXMLDOMDocument2> {
  public:
-  DomDocument() { SetUpLibxml(); }
-
   HRESULT QueryInterface(const IID& requested, void** object) override {
     return Answer(requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
                       requested == IXMLDOMDocument::iid || requested == IXMLDOMDocument2::iid,

@@ -1,0 +1,42 @@
+#pragma once
+
+// The libxml2 side of the DOM: loading a tree under the document settings,
+// and selecting nodes of it. Only the DOM's own sources include this.
+
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com_runtime.h"
+
+using Tree = std::shared_ptr<xmlDoc>;
+
+// libxml2 2.12 made the structured error callback take a const error.
+#if LIBXML_VERSION >= 21200
+using ReportedError = const xmlError*;
+#else
+using ReportedError = xmlErrorPtr;
+#endif
+
+inline xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
+
+// Parses the file or the text with libxml2's `options`. Null when it cannot
+// be read or the parser reports any error. Nothing outside the document is
+// ever read.
+Tree ParseFile(const std::string& path, int options);
+Tree ParseText(const std::string& xml, int options);
+
+// Drops every text node of white space only.
+void RemoveBlankText(xmlDocPtr document);
+
+// Like the DOM service, validates only a document that declares a DTD.
+bool IsValid(xmlDocPtr document);
+
+// Evaluates `query` at `context` into `nodes`, in document order. The
+// prefixes in scope at the context (or at the document element) can be used.
+HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+               std::vector<xmlNodePtr>& nodes);
