@@ -240,7 +240,7 @@ HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& quer
   if (!out) return E_POINTER;
   *out = nullptr;
   std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = Select(tree.get(), context, query, nodes);
+  const HRESULT hr = Select(tree.get(), context, query, false, nodes);
   if (Failed(hr)) return hr;
   *out = new (std::nothrow) DomNodeList(tree, std::move(nodes));
   return *out ? S_OK : E_OUTOFMEMORY;
@@ -251,7 +251,7 @@ HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& que
   if (!out) return E_POINTER;
   *out = nullptr;
   std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = Select(tree.get(), context, query, nodes);
+  const HRESULT hr = Select(tree.get(), context, query, true, nodes);
   if (Failed(hr)) return hr;
   if (nodes.empty()) return S_FALSE;
   return DomNode::Wrap(tree, nodes.front(), out);

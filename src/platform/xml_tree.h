@@ -36,7 +36,10 @@ void RemoveBlankText(xmlDocPtr document);
 // Like the DOM service, validates only a document that declares a DTD.
 bool IsValid(xmlDocPtr document);
 
-// Evaluates `query` at `context` into `nodes`, in document order. The
-// prefixes in scope at the context (or at the document element) can be used.
-HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+// Selects into `nodes`, in document order, what `query` reaches from
+// `context`; only the first node when `firstOnly`. A path of names, as
+// generated code writes it, matches the names as the document writes them,
+// whatever their namespaces; any other query is XPath, where the prefixes in
+// scope at the context (or at the document element) can be used.
+HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query, bool firstOnly,
                std::vector<xmlNodePtr>& nodes);

@@ -60,46 +60,63 @@ RunResult Shell(const std::string& command, const std::string& workDir) {
   return RunProgram("/bin/sh", {"-c", command}, workDir);
 }
 
+// Generates the parser of `c` into `dir` and writes its driver; returns the
+// sources to compile.
+std::string Generate(const ParserCase& c, const TempDir& dir) {
+  dir.Write(c.sampleFile, c.sample);
+  EXPECT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir.path()).status, 0);
+  dir.Write("driver.cpp", DriverSource(c));
+  return c.header + ".cpp driver.cpp";
+}
+
+// Builds the driver of `c` in `dir` with the project's compiler; returns
+// what the compiler printed, which must be nothing.
+RunResult BuildDriver(const ParserCase& c, const TempDir& dir) {
+  return Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " +
+                   Generate(c, dir) + " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
+               dir.path());
+}
+
+std::string ReadWithDriver(const TempDir& dir, const std::string& file) {
+  const RunResult run = RunProgram(dir.path() + "/driver", {file}, dir.path());
+  EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
+  return run.out;
+}
+
+// The document with a default namespace declared on its document element.
+std::string WithDefaultNamespace(const std::string& xml) {
+  std::size_t open = xml.find('<');
+  while (open != std::string::npos && (xml[open + 1] == '?' || xml[open + 1] == '!'))
+    open = xml.find('<', open + 1);
+  const std::size_t nameEnd = xml.find_first_of(" \t\r\n/>", open);
+  return xml.substr(0, nameEnd) + " xmlns='urn:tessaform-test'" + xml.substr(nameEnd);
+}
+
 class CompiledParserTest : public testing::TestWithParam<ParserCase> {
  protected:
-  // Generates the parser and writes the driver; returns the sources to compile.
-  std::string Generate() {
-    const ParserCase& c = GetParam();
-    dir_.Write(c.sampleFile, c.sample);
-    EXPECT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir_.path()).status, 0);
-    dir_.Write("driver.cpp", DriverSource(c));
-    return c.header + ".cpp driver.cpp";
-  }
-
   TempDir dir_;
 };
 
 TEST_P(CompiledParserTest, ClangAcceptsTheGeneratedCode) {
   const std::string clang = TESSAFORM_CLANGXX;
   if (clang.empty()) GTEST_SKIP() << "clang++ is not installed";
-  const RunResult check =
-      Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + " -I. " + Generate() + " 2>&1",
-            dir_.path());
+  const RunResult check = Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + " -I. " +
+                                    Generate(GetParam(), dir_) + " 2>&1",
+                                dir_.path());
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, "") << "clang++ must accept the generated code without warnings";
 }
 
 TEST_P(CompiledParserTest, ReadsDocumentsOfTheSampleShape) {
   const ParserCase& c = GetParam();
-  const RunResult build =
-      Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " + Generate() +
-                " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
-            dir_.path());
+  const RunResult build = BuildDriver(c, dir_);
   ASSERT_EQ(build.status, 0) << build.out;
   EXPECT_EQ(build.out, "") << "the generated code must compile without warnings";
 
-  const std::string driver = dir_.path() + "/driver";
-  const auto read = [&](const std::string& file) {
-    const RunResult run = RunProgram(driver, {file}, dir_.path());
-    EXPECT_EQ(run.status, 0) << file << "\n" << run.err;
-    return run.out;
-  };
+  const auto read = [&](const std::string& file) { return ReadWithDriver(dir_, file); };
   EXPECT_EQ(read(c.sampleFile), c.sampleValues);
+  EXPECT_EQ(read(dir_.Write("namespaced.xml", WithDefaultNamespace(c.sample))), c.sampleValues)
+      << "names are matched as written, whatever their namespace";
   EXPECT_EQ(read(dir_.Write("other.xml", c.other)), c.otherValues);
   EXPECT_EQ(read("missing.xml"), "parse failed\n");
   EXPECT_EQ(read(dir_.Write("broken.xml", "<a><b></a>")), "parse failed\n");
@@ -304,5 +321,96 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Product", {"color", "id", "name"}}},
                    {}}),
     [](const testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
+
+// One parser, generated from a sample whose prefix is declared below the
+// document element, reads documents that write the same data differently.
+const ParserCase kNamespacedShop{
+    "NamespacedShop",
+    "shop.xml",
+    "ShopParser",
+    "CShopParser",
+    "<shop><owner>Ann</owner><x:data xmlns:x='urn:x'><items>"
+    "<item><id>1</id><x:label>A</x:label></item><item><id>2</id><x:label>B</x:label></item>"
+    "</items></x:data></shop>",
+    "",
+    "",
+    "",
+    "",
+    {{"Item", {"id", "x_label"}}},
+    {"Owner"}};
+
+struct DocumentCase {
+  const char* name;
+  std::string document;
+  std::string values;  // what the driver prints
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
+
+class RuntimeDocumentTest : public testing::TestWithParam<DocumentCase> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    build_ = new RunResult(BuildDriver(kNamespacedShop, *dir_));
+  }
+  static void TearDownTestSuite() {
+    delete build_;
+    delete dir_;
+  }
+
+  static TempDir* dir_;
+  static RunResult* build_;
+};
+
+TempDir* RuntimeDocumentTest::dir_ = nullptr;
+RunResult* RuntimeDocumentTest::build_ = nullptr;
+
+TEST_P(RuntimeDocumentTest, ReadsTheValuesAsWritten) {
+  ASSERT_EQ(build_->status, 0) << build_->out;
+  EXPECT_EQ(ReadWithDriver(*dir_, dir_->Write("document.xml", GetParam().document)),
+            GetParam().values);
+}
+
+const char kRecord[] = "<item><id>1</id><x:label>A</x:label></item>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RuntimeDocumentTest,
+    testing::Values(
+        DocumentCase{"TheSample", kNamespacedShop.sample,
+                     "list Item 2\n id=[1] x_label=[A]\n id=[2] x_label=[B]\nentry Owner=[Ann]\n"},
+        DocumentCase{"DefaultNamespace",
+                     std::string("<shop xmlns='urn:s'><owner>O</owner><x:data xmlns:x='urn:x'>"
+                                 "<items>") +
+                         kRecord + "</items></x:data></shop>",
+                     "list Item 1\n id=[1] x_label=[A]\nentry Owner=[O]\n"},
+        DocumentCase{"PrefixDeclaredAtTheRecord",
+                     "<shop><owner>O</owner><x:data xmlns:x='urn:x'><items>"
+                     "<item xmlns:x='urn:y'><id>1</id><x:label>A</x:label></item>"
+                     "</items></x:data></shop>",
+                     "list Item 1\n id=[1] x_label=[A]\nentry Owner=[O]\n"},
+        DocumentCase{"OnePrefixBoundTwice",
+                     "<shop><owner>O</owner><x:data xmlns:x='urn:one'><items>"
+                     "<item><id>1</id><x:label xmlns:x='urn:two'>L</x:label></item>"
+                     "</items></x:data></shop>",
+                     "list Item 1\n id=[1] x_label=[L]\nentry Owner=[O]\n"},
+        DocumentCase{"CdataValue",
+                     "<shop><owner><![CDATA[a<b]]></owner><x:data xmlns:x='urn:x'><items>"
+                     "<item><id><![CDATA[1&2]]></id><x:label>A</x:label></item>"
+                     "</items></x:data></shop>",
+                     "list Item 1\n id=[1&2] x_label=[A]\nentry Owner=[a<b]\n"},
+        DocumentCase{"CommentsInARecord",
+                     "<shop><owner>O<!--o--></owner><x:data xmlns:x='urn:x'><items>"
+                     "<item><!--c--><id>1</id><x:label>A<!--d-->B</x:label></item>"
+                     "</items></x:data></shop>",
+                     "list Item 1\n id=[1] x_label=[AB]\nentry Owner=[O]\n"},
+        DocumentCase{"Entity",
+                     std::string("<!DOCTYPE shop [<!ENTITY e 'E &amp; co'>]><shop><owner>&e;"
+                                 "</owner><x:data xmlns:x='urn:x'><items>") +
+                         kRecord + "</items></x:data></shop>",
+                     "list Item 1\n id=[1] x_label=[A]\nentry Owner=[E & co]\n"},
+        DocumentCase{"NoRecords",
+                     "<shop><owner>O</owner><x:data xmlns:x='urn:x'><items/></x:data></shop>",
+                     "list Item 0\nentry Owner=[O]\n"}),
+    [](const testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
 
 }  // namespace
