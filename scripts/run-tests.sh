@@ -2,8 +2,9 @@
 # Builds the project and runs the whole test suite three times: with warnings
 # as errors in build/ (g++) and in build-clang/ (clang++), then in
 # build-sanitize/ as a debug build under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Then, where clang's fuzzer runtime is present,
-# fuzzes the pipeline for a minute in build-fuzz/.
+# UndefinedBehaviorSanitizer, and the thread test under ThreadSanitizer in
+# build-tsan/. Then, where clang's fuzzer runtime is present, fuzzes the
+# pipeline and the runtime for a minute each in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
@@ -24,6 +25,15 @@ run_suite build -DCMAKE_CXX_COMPILER=g++
 run_suite build-clang -DCMAKE_CXX_COMPILER=clang++
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DTESSAFORM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+# The thread test alone under ThreadSanitizer, in a build of its own.
+echo "== building build-tsan"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAFORM_WERROR=ON \
+  -DTESSAFORM_TSAN=ON >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target tessaform_thread_test
+echo "== testing build-tsan"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error \
+  -R '^ThreadTest[.]'
 
 fuzzer_probe=$(mktemp -d)
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \

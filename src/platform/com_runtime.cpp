@@ -18,18 +18,19 @@ std::vector<ClassEntry>& ClassTable() {
   return table;
 }
 
-int g_initializeCount = 0;
+// Like the component runtime, started and stopped per thread.
+thread_local int g_initializeCount = 0;
 
 }  // namespace
 
 namespace com_detail {
-long& LiveObjectCount() {
-  static long count = 0;
+std::atomic<long>& LiveObjectCount() {
+  static std::atomic<long> count{0};
   return count;
 }
 }  // namespace com_detail
 
-long LiveComObjects() { return com_detail::LiveObjectCount(); }
+long LiveComObjects() { return com_detail::LiveObjectCount().load(std::memory_order_relaxed); }
 
 HRESULT CoInitialize(void* /*reserved*/) { return ++g_initializeCount == 1 ? S_OK : S_FALSE; }
 

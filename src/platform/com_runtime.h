@@ -4,6 +4,7 @@
 // through interfaces, one class table, and the error exception that the
 // callers of a failing interface see.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -110,27 +111,28 @@ ClassFactory RevokeComClass(const CLSID& clsid);
 long LiveComObjects();
 
 namespace com_detail {
-long& LiveObjectCount();
+std::atomic<long>& LiveObjectCount();
 }
 
 // Base of every object of the stand-in: reference counting and the live
-// object count.
+// object count. Both are atomic, since the DOM is free-threaded: objects may
+// be made, shared and released on any thread.
 template <class Interface>
 class ComObject : public Interface {
  public:
-  ComObject() { ++com_detail::LiveObjectCount(); }
+  ComObject() { com_detail::LiveObjectCount().fetch_add(1, std::memory_order_relaxed); }
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
-  ULONG AddRef() override { return ++references_; }
+  ULONG AddRef() override { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG Release() override {
-    ULONG left = --references_;
+    const ULONG left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) delete this;
     return left;
   }
 
  protected:
-  virtual ~ComObject() { --com_detail::LiveObjectCount(); }
+  virtual ~ComObject() { com_detail::LiveObjectCount().fetch_sub(1, std::memory_order_relaxed); }
 
   // The end of every QueryInterface: hands out this object when the
   // requested interface is one it `offers`.
@@ -146,7 +148,7 @@ class ComObject : public Interface {
   }
 
  private:
-  ULONG references_ = 1;
+  std::atomic<ULONG> references_{1};
 };
 
 // Owning, reference-counted handle to an interface. Using an empty handle
