@@ -1,0 +1,919 @@
+#!/usr/bin/env python3
+"""Runs Tessaform on real XML documents and checks what the generated parsers read.
+
+usage: check-real-documents.py --build BUILD_DIR [--limit N] [--jobs N] [--keep]
+                               DIR_OR_FILE_LIST...
+
+A directory is searched for *.xml files; a file named *.xml is a document; any
+other file lists documents, one path a line. For each document the generator
+runs in a fresh directory; the generated parser is compiled with g++ and
+clang++ together with a driver that prints every value it reads, and the g++
+build reads the document. Every value is compared with what Python's own XML
+parser (minidom, over expat) finds in the document. The report is printed;
+the exit status is 0 whatever it says.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+from xml.dom import Node, minidom
+from xml.parsers.expat import ExpatError
+
+GENERATOR_TIMEOUT = 120
+COMPILE_TIMEOUT = 600
+RUN_TIMEOUT = 300
+
+# How a failure counts: a fault to fix, a known design limit, or a read that
+# may only fail because the runtime's XPath does not see namespaces yet.
+FAULT, LIMIT, NAMESPACE = "fault", "design limit", "namespace"
+
+WHITESPACE_CAUSE = "white-space-only text that the DOM drops"
+REPEATED_CAUSE = "two leaves of the same name directly inside a list record"
+
+
+@dataclass
+class Failure:
+    stage: str
+    cause: str
+    reason: str
+    kind: str = FAULT
+    count: int = 1
+
+
+@dataclass
+class DocResult:
+    path: str
+    namespaces: str = ""  # "", "default namespace", "prefixes" or both
+    accepted: bool = False
+    gxx_clean: bool = False
+    clang_clean: bool = False
+    dump_right: bool = False
+    read_right: bool = False
+    values_compared: int = 0
+    values_equal: int = 0
+    failures: list = field(default_factory=list)
+    kept_dir: str = ""
+
+
+# ---------------------------------------------------------------- processes
+
+
+def run_command(args, cwd, timeout):
+    """Runs `args`; returns (status, stdout, stderr), status None on time-out."""
+    process = subprocess.Popen(args, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               start_new_session=True)
+    try:
+        out, err = process.communicate(timeout=timeout)
+        return process.returncode, out, err
+    except subprocess.TimeoutExpired:
+        # The compilers' own children must go too: end the session we made.
+        os.killpg(process.pid, signal.SIGKILL)
+        out, err = process.communicate()
+        return None, out, err
+
+
+def status_text(status):
+    if status is None:
+        return "timed out"
+    if status < 0:
+        return "killed by signal %s" % signal.Signals(-status).name
+    return "exit status %d" % status
+
+
+def short(value, width=70):
+    text = repr(value)
+    return text if len(text) <= width else text[:width - 1] + "…'"
+
+
+# ---------------------------------------------------------------- the document in Python
+
+BLANK = " \t\r\n"  # what the runtime counts as white space
+TEXTS = (Node.TEXT_NODE, Node.CDATA_SECTION_NODE)
+
+
+def is_blank_text(node):
+    return node.nodeType == Node.TEXT_NODE and not node.data.strip(BLANK)
+
+
+def node_step(node):
+    """The name a node adds to a leaf's path, as the generator's walk names it."""
+    if node.nodeType == Node.ELEMENT_NODE:
+        return node.tagName
+    if node.nodeType == Node.PROCESSING_INSTRUCTION_NODE:
+        return node.target
+    return node.nodeName  # #cdata-section, #comment
+
+
+def text_of(node, keep_blank):
+    """An element's text: its descendant text and CDATA, in document order."""
+    if node.nodeType in TEXTS:
+        return node.data
+    parts, stack = [], list(reversed(node.childNodes))
+    while stack:
+        child = stack.pop()
+        if child.nodeType == Node.ELEMENT_NODE:
+            stack.extend(reversed(child.childNodes))
+        elif child.nodeType in TEXTS and (keep_blank or not is_blank_text(child)):
+            parts.append(child.data)
+    return "".join(parts)
+
+
+@dataclass
+class Leaf:
+    path: tuple
+    text: str
+    node: object
+
+
+class SampleModel:
+    """The document as Python's parser reads it, with the runtime's rules on top.
+
+    Values come in two readings: as the document holds them (keep_blank) and
+    as the runtime's DOM does, without white-space-only text nodes; the second
+    only serves to tell a known design limit from a wrong value.
+    """
+
+    def __init__(self, data):
+        self.document = minidom.parseString(data)
+        self.root = self.document.documentElement
+        self.by_path = {}   # element path -> elements, in document order
+        self.path_of = {}   # element -> its path
+        self.leaves = []    # in document order
+        self._children = {}
+        self._walk()
+        self.namespaces = self._namespace_use()
+
+    def _add_element(self, element, path):
+        self.by_path.setdefault(path, []).append(element)
+        self.path_of[element] = path
+
+    def _walk(self):
+        # Iterative, so that deep documents do not hit Python's recursion limit.
+        top = (self.root.tagName,)
+        self._add_element(self.root, top)
+        stack = [(child, top) for child in reversed(self.root.childNodes)]
+        while stack:
+            node, parent_path = stack.pop()
+            if node.nodeType == Node.TEXT_NODE:
+                if not is_blank_text(node):
+                    self.leaves.append(Leaf(parent_path, node.data, node))
+            elif node.nodeType == Node.ELEMENT_NODE:
+                path = parent_path + (node.tagName,)
+                self._add_element(node, path)
+                if is_leaf_element(node):
+                    self.leaves.append(Leaf(path, "", node))
+                else:
+                    stack.extend((child, path) for child in reversed(node.childNodes))
+            elif node.nodeType in (Node.CDATA_SECTION_NODE, Node.COMMENT_NODE,
+                                   Node.PROCESSING_INSTRUCTION_NODE):
+                self.leaves.append(Leaf(parent_path + (node_step(node),), node.data, node))
+
+    def _namespace_use(self):
+        uses = set()
+        for path, elements in self.by_path.items():
+            if ":" in path[-1]:
+                uses.add("prefixes")
+            for element in elements:
+                for name in element.attributes.keys():
+                    if name == "xmlns":
+                        uses.add("default namespace")
+                    elif name.startswith("xmlns:"):
+                        uses.add("prefixes")
+        return " and ".join(sorted(uses))
+
+    def expected_dump(self):
+        lines = []
+        for leaf in self.leaves:
+            lines.append("/" + "/".join(leaf.path) + "\n" + leaf.text + "\n")
+        return "".join(lines).encode("utf-8")
+
+    def first_child(self, element, step, keep_blank):
+        """What selectSingleNode(step) finds below `element`: a child element or text()."""
+        key = (element, keep_blank)
+        table = self._children.get(key)
+        if table is None:
+            table = {}
+            for child in element.childNodes:
+                if child.nodeType == Node.ELEMENT_NODE:
+                    table.setdefault(child.tagName, child)
+                elif child.nodeType in TEXTS and (keep_blank or not is_blank_text(child)):
+                    table.setdefault("text()", child)
+            self._children[key] = table
+        return table.get(step)
+
+    def select_all(self, xpath):
+        """The elements that an absolute path of child steps selects."""
+        return self.by_path.get(tuple(xpath.split("/")[1:]), [])
+
+    def select_first(self, xpath, keep_blank):
+        steps = xpath.split("/")[1:]
+        if steps and steps[-1] == "text()":
+            for element in self.by_path.get(tuple(steps[:-1]), []):
+                found = self.first_child(element, "text()", keep_blank)
+                if found is not None:
+                    return found
+            return None
+        found = self.by_path.get(tuple(steps), [])
+        return found[0] if found else None
+
+    def entry_value(self, xpath, keep_blank):
+        node = self.select_first(xpath, keep_blank)
+        return "" if node is None else text_of(node, keep_blank)
+
+    def field_value(self, record, step, keep_blank):
+        node = self.first_child(record, step, keep_blank)
+        return "" if node is None else text_of(node, keep_blank)
+
+
+# ---------------------------------------------------------------- the generated code
+
+
+@dataclass
+class Entry:
+    ident: str
+    xpath: str
+
+
+@dataclass
+class Field:
+    ident: str
+    step: str
+    optional: bool
+
+
+@dataclass
+class ListBlock:
+    type_name: str
+    xpath: str
+    fields: list
+
+
+@dataclass
+class Generated:
+    name: str        # file stem: <Name>.h, <Name>.cpp
+    class_name: str  # C<Ident>
+    entries: list
+    lists: list
+
+
+class GeneratedCodeError(Exception):
+    pass
+
+
+C_ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"', "'": "'", "?": "?"}
+
+
+def c_escape(match):
+    code = match.group(1)
+    if code[0] == "x":
+        return chr(int(code[1:], 16))
+    if code[0] in "01234567":
+        return chr(int(code, 8))
+    return C_ESCAPES.get(code, code)
+
+
+def c_string(literal):
+    """The text of a C string literal's body (the generator escapes little or nothing)."""
+    return re.sub(r"\\(x[0-9a-fA-F]+|[0-7]{1,3}|.)", c_escape, literal)
+
+
+HEADER_CLASS = re.compile(r"^class (C\S+)\n\{", re.M)
+HEADER_STRUCT = re.compile(r"^typedef struct tag(\S+)\n\{\n((?:\tstring \S+;\n)*)\}(\S+);", re.M)
+HEADER_ENUM = re.compile(r"^\tenum EmDataType\n\t\{\n((?:\t\t\S+,\n)*)\t\};", re.M)
+SOURCE_ROW = re.compile(r'^\t\{C\S+?::EmDataType::(\S+), _T\("((?:[^"\\]|\\.)*)"\)\},$', re.M)
+SOURCE_SELECT = re.compile(r'^\tpsNodeList = p?X?\S*->selectNodes\("((?:[^"\\]|\\.)*)"\);$')
+SOURCE_RECORD = re.compile(r"^\t+(\S+) a\1;$")
+SOURCE_FIELD = re.compile(
+    r'^\t+a(\S+?)\.(\S+)=\(const TCHAR\*\)psElement->selectSingleNode\("((?:[^"\\]|\\.)*)"\)'
+    r"->Gettext\(\);$")
+SOURCE_OPTIONAL = re.compile(
+    r'^\t+a(\S+?)\.(\S+)=GetChildText\(psElement,"((?:[^"\\]|\\.)*)"\);$')
+
+
+def read_text(path):
+    with open(path, "rb") as stream:
+        return stream.read().decode("utf-8", "surrogateescape").replace("\r\n", "\n")
+
+
+def parse_list_blocks(source):
+    lists, current = [], None
+    for line in source.split("\n"):
+        select = SOURCE_SELECT.match(line)
+        if select:
+            current = ListBlock("", c_string(select.group(1)), [])
+            lists.append(current)
+            continue
+        if current is None:
+            continue
+        record = SOURCE_RECORD.match(line)
+        if record and not current.type_name:
+            current.type_name = record.group(1)
+            continue
+        for pattern, optional in ((SOURCE_FIELD, False), (SOURCE_OPTIONAL, True)):
+            found = pattern.match(line)
+            if found:
+                current.fields.append(Field(found.group(2), c_string(found.group(3)), optional))
+    return lists
+
+
+def parse_generated(directory, sample_name):
+    headers = [n for n in os.listdir(directory) if n.endswith(".h") and n != sample_name]
+    if len(headers) != 1:
+        raise GeneratedCodeError("expected one generated header, found %d" % len(headers))
+    name = headers[0][:-2]
+    if not os.path.exists(os.path.join(directory, name + ".cpp")):
+        raise GeneratedCodeError("no %s.cpp beside %s.h" % (name, name))
+    header = read_text(os.path.join(directory, headers[0]))
+    source = read_text(os.path.join(directory, name + ".cpp"))
+    found_class = HEADER_CLASS.search(header)
+    if not found_class:
+        raise GeneratedCodeError("no class in the header")
+    enum = HEADER_ENUM.search(header)
+    enum_entries = re.findall(r"\t\t(\S+),", enum.group(1)) if enum else []
+    entries = [Entry(ident, c_string(xpath)) for ident, xpath in SOURCE_ROW.findall(source)]
+    if [e.ident for e in entries] != enum_entries:
+        raise GeneratedCodeError("the enumeration and the table of XPaths differ")
+    structs = {m.group(3): re.findall(r"\tstring (\S+);", m.group(2))
+               for m in HEADER_STRUCT.finditer(header)}
+    lists = parse_list_blocks(source)
+    for block in lists:
+        if structs.get(block.type_name) != [f.ident for f in block.fields]:
+            raise GeneratedCodeError("struct %s and its Parse() block differ" % block.type_name)
+    return Generated(name, found_class.group(1), entries, lists)
+
+
+def check_names(sample_name, generated):
+    """The file and class names, where the stem is plain ASCII."""
+    stem = sample_name.split(".")[0]
+    if not stem.isascii() or not stem:
+        return []
+    name = stem.lower()
+    name = name[0].upper() + name[1:] + "Parser"
+    class_name = "C" + re.sub(r"[^A-Za-z0-9_]", "_", name)
+    if (generated.name, generated.class_name) == (name, class_name):
+        return []
+    return [Failure("names", "file or class name", "expected %s / %s, got %s / %s"
+                    % (name, class_name, generated.name, generated.class_name))]
+
+
+# ---------------------------------------------------------------- the driver
+
+DRIVER_HEAD = r"""#include "%(name)s.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One value a line: the bytes that would break a line are escaped. Unused
+// when the parser has neither entries nor lists.
+[[maybe_unused]] void Print(const char* tag, const std::string& value) {
+  std::fputs(tag, stdout);
+  std::fputc(' ', stdout);
+  for (const char c : value) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      std::fputs("\\\\", stdout);
+    } else if (byte < 0x20 || byte == 0x7f) {
+      std::printf("\\x%%02x", byte);
+    } else {
+      std::fputc(c, stdout);
+    }
+  }
+  std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  %(cls)s parser(argv[1]);
+  const bool parsed = parser.Parse();
+  std::puts(parsed ? "parse ok" : "parse failed");
+"""
+
+DRIVER_LIST = """  if (parsed) {
+    std::printf("list %%zu\\n", parser.Get%(type)s().size());
+    for (const auto& record : parser.Get%(type)s()) {
+%(fields)s    }
+  }
+"""
+
+
+def driver_source(generated):
+    parts = [DRIVER_HEAD % {"name": generated.name, "cls": generated.class_name}]
+    for entry in generated.entries:
+        parts.append('  Print("entry", parser.GetXMLValueByType(%s::EmDataType::%s));\n'
+                     % (generated.class_name, entry.ident))
+    for block in generated.lists:
+        fields = "".join('      Print("field", record.%s);\n' % f.ident for f in block.fields)
+        fields = fields or "      static_cast<void>(record);  // a list of comments only\n"
+        parts.append(DRIVER_LIST % {"type": block.type_name, "fields": fields})
+    parts.append("  return 0;\n}\n")
+    return "".join(parts)
+
+
+def unescape(raw):
+    out, i = bytearray(), 0
+    while i < len(raw):
+        if raw[i] == 0x5C and raw[i + 1:i + 2] == b"\\":
+            out.append(0x5C)
+            i += 2
+        elif raw[i] == 0x5C and raw[i + 1:i + 2] == b"x":
+            out.append(int(raw[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append(raw[i])
+            i += 1
+    return out.decode("utf-8", "surrogateescape")
+
+
+@dataclass
+class DriverOutput:
+    parsed: bool
+    entries: list
+    lists: list  # per list: records, each a list of field values
+
+
+def parse_driver_output(out, generated):
+    lines = out.split(b"\n")
+    position = 0
+
+    def take(tag):
+        nonlocal position
+        if position >= len(lines) or not lines[position].startswith(tag + b" "):
+            raise ValueError("expected a %r line at line %d" % (tag.decode(), position + 1))
+        position += 1
+        return lines[position - 1][len(tag) + 1:]
+
+    if not lines or lines[0] not in (b"parse ok", b"parse failed"):
+        raise ValueError("no parse line")
+    parsed = lines[0] == b"parse ok"
+    position = 1
+    entries = [unescape(take(b"entry")) for _ in generated.entries]
+    lists = []
+    if parsed:
+        for block in generated.lists:
+            count = int(take(b"list"))
+            lists.append([[unescape(take(b"field")) for _ in block.fields]
+                          for _ in range(count)])
+    return DriverOutput(parsed, entries, lists)
+
+
+# ---------------------------------------------------------------- comparisons
+
+
+def leaf_member(leaf):
+    """The node whose value holds the leaf: a text leaf's element, else the leaf."""
+    node = leaf.node
+    return node.parentNode if node.nodeType == Node.TEXT_NODE else node
+
+
+def xpath_of(model, element):
+    """The absolute path of an element; the document's own is empty."""
+    return "" if element is model.document else "/" + "/".join(model.path_of[element])
+
+
+def leaf_read_check(model, generated):
+    """Is every leaf of the document the node that some entry or field reads?"""
+    lists = {block.xpath: block for block in generated.lists}
+    entries = {entry.xpath for entry in generated.entries}
+    touched, failures = set(), []
+    for leaf in model.leaves:
+        if leaf.node.nodeType == Node.COMMENT_NODE:
+            continue  # comments take no part, by design
+        member = leaf_member(leaf)
+        holder_xpath = xpath_of(model, member.parentNode)
+        step = "text()" if member.nodeType == Node.CDATA_SECTION_NODE else node_step(member)
+        block = lists.get(holder_xpath)
+        in_list = block is not None and any(f.step == step for f in block.fields)
+        if in_list:
+            read = model.first_child(member.parentNode, step, keep_blank=False)
+        elif holder_xpath + "/" + step in entries:
+            read = model.select_first(holder_xpath + "/" + step, keep_blank=False)
+        else:
+            failures.append(Failure("model", "leaf read by no entry or field",
+                                    "leaf /%s %s" % ("/".join(leaf.path), short(leaf.text))))
+            continue
+        touched.add((holder_xpath, step))
+        if read is not member:
+            failures.append(unread_leaf(leaf, member, read, in_list, "/" + "/".join(leaf.path)))
+    return failures + untouched(generated, model, touched)
+
+
+def unread_leaf(leaf, member, read, in_list, where):
+    what = "nothing" if read is None else short(text_of(read, False), 40)
+    text = "leaf %s %s, but its XPath reads %s" % (where, short(leaf.text, 40), what)
+    if member.nodeType == Node.PROCESSING_INSTRUCTION_NODE:
+        return Failure("model", "processing instruction leaf: its XPath selects no node", text)
+    if member.nodeType in TEXTS or (read is not None and read.nodeType in TEXTS):
+        return Failure("model", "text() step reads another text node of the element", text)
+    owner = "a list record" if in_list else "one element of a value group"
+    if read is None or read.parentNode is not member.parentNode:
+        return Failure("model", "value entry reads an element of the same path under another "
+                       "parent", text)
+    text += " (it is no. %d of its name)" % sibling_number(member)
+    if not holds_own_leaf(read):
+        return Failure("model", "inside %s, an earlier element of the leaf's name holds no "
+                       "leaf of its own, and it is the one read" % owner, text)
+    if in_list:
+        return Failure("model", REPEATED_CAUSE, text, LIMIT)
+    return Failure("model", "two leaves of the same name directly inside %s: only the first "
+                   "is read" % owner, text)
+
+
+def is_leaf_element(element):
+    return all(is_blank_text(child) for child in element.childNodes)
+
+
+def holds_own_leaf(element):
+    """Whether the element gives a leaf of its own name: it is empty or holds text."""
+    return is_leaf_element(element) or any(
+        child.nodeType == Node.TEXT_NODE and not is_blank_text(child)
+        for child in element.childNodes)
+
+
+def sibling_number(element):
+    siblings = [c for c in element.parentNode.childNodes
+                if c.nodeType == Node.ELEMENT_NODE and c.tagName == element.tagName]
+    return siblings.index(element) + 1
+
+
+def untouched(generated, model, touched):
+    """Entries and fields that no leaf of the document stands behind."""
+    failures = []
+    for entry in generated.entries:
+        if tuple(entry.xpath.rsplit("/", 1)) not in touched:
+            failures.append(Failure("model", "entry for no leaf of the document",
+                                    "entry %s %s" % (entry.ident, entry.xpath)))
+    for block in generated.lists:
+        if not model.select_all(block.xpath):
+            failures.append(Failure("model", "list XPath selects no element",
+                                    "list %s %s" % (block.type_name, block.xpath)))
+        for f in block.fields:
+            if (block.xpath, f.step) not in touched:
+                failures.append(Failure("model", "field for no leaf of the document",
+                                        "field %s.%s %s/%s" % (block.type_name, f.ident,
+                                                               block.xpath, f.step)))
+    return failures
+
+
+def required_missing(model, generated):
+    """A field every record of the sample has is read as required; check that."""
+    failures = []
+    for block in generated.lists:
+        for number, record in enumerate(model.select_all(block.xpath), 1):
+            for f in block.fields:
+                if not f.optional and model.first_child(record, f.step, False) is None:
+                    failures.append(Failure(
+                        "model", "field read as required but a record of the sample lacks it",
+                        "list %s (%s) field %s: record %d has no %r" % (
+                            block.type_name, block.xpath, f.ident, number, f.step)))
+    return failures
+
+
+def value_failure(label, expected, expected_dom, got, namespaces):
+    reason = "%s: expected %s, got %s" % (label, short(expected), short(got))
+    if got == expected_dom:
+        return Failure("read", WHITESPACE_CAUSE, reason, LIMIT)
+    if namespaces:
+        return Failure("read", "namespace", reason, NAMESPACE)
+    return Failure("read", "value differs", reason)
+
+
+def compare_reads(model, generated, output, expect_parse, tally):
+    failures = []
+    for entry, got in zip(generated.entries, output.entries):
+        expected = model.entry_value(entry.xpath, True)
+        tally.count(got == expected)
+        if got != expected:
+            failures.append(value_failure("entry %s (%s)" % (entry.ident, entry.xpath), expected,
+                                          model.entry_value(entry.xpath, False), got,
+                                          model.namespaces))
+    if output.parsed != expect_parse:
+        cause = "Parse() returned %s" % ("true" if output.parsed else "false")
+        kind = NAMESPACE if model.namespaces and not output.parsed else FAULT
+        return failures + [Failure("read", "namespace" if kind == NAMESPACE else cause,
+                                   cause + " on the sample", kind)]
+    for block, records in zip(generated.lists, output.lists):
+        failures += compare_list(model, block, records, tally)
+    return failures
+
+
+def compare_list(model, block, records, tally):
+    expected = model.select_all(block.xpath)
+    label = "list %s (%s)" % (block.type_name, block.xpath)
+    if len(records) != len(expected):
+        reason = "%s: expected %d records, got %d" % (label, len(expected), len(records))
+        if model.namespaces:
+            return [Failure("read", "namespace", reason, NAMESPACE)]
+        return [Failure("read", "record count differs", reason)]
+    failures = []
+    for number, (element, values) in enumerate(zip(expected, records), 1):
+        for f, got in zip(block.fields, values):
+            want = model.field_value(element, f.step, True)
+            tally.count(got == want)
+            if got != want:
+                failures.append(value_failure(
+                    "%s record %d field %s" % (label, number, f.ident), want,
+                    model.field_value(element, f.step, False), got, model.namespaces))
+    return failures
+
+
+def compare_dump(expected, got):
+    if expected == got:
+        return []
+    want_lines, got_lines = expected.split(b"\n"), got.split(b"\n")
+    for number, (want, line) in enumerate(zip(want_lines, got_lines), 1):
+        if want != line:
+            break
+    else:
+        number = min(len(want_lines), len(got_lines)) + 1
+        want = want_lines[number - 1] if number <= len(want_lines) else b"<end>"
+        line = got_lines[number - 1] if number <= len(got_lines) else b"<end>"
+    want, line = (short(text.decode("utf-8", "replace")) for text in (want, line))
+    return [Failure("dump", "leaf dump differs from the document's leaves",
+                    "line %d: expected %s, got %s" % (number, want, line))]
+
+
+# ---------------------------------------------------------------- compiling
+
+
+def first_diagnostic(text):
+    lines = [l for l in text.decode("utf-8", "replace").splitlines() if l.strip()]
+    for line in lines:
+        if re.search(r"\b(warning|error|fatal error):", line):
+            return line.strip()
+    return lines[0].strip() if lines else ""
+
+
+def diagnostic_cause(line):
+    """The diagnostic without its place and the names it quotes, to group by."""
+    text = re.sub(r"^.*?\b(warning|error|fatal error):", r"\1:", line)
+    return re.sub(r"(['‘\"]).*?(['’\"])", r"\1…\2", text)[:120]
+
+
+def compile_with(compiler, directory, generated, source_dir, build_dir):
+    output = "driver-" + compiler
+    args = [compiler, "-std=c++17", "-Wall", "-Wextra",
+            "-I" + os.path.join(source_dir, "runtime"), "-I" + os.path.join(source_dir, "src"),
+            "-isystem", "/usr/include/libxml2", generated.name + ".cpp", "driver.cpp",
+            os.path.join(build_dir, "runtime", "libtessaform_runtime.a"),
+            os.path.join(build_dir, "src", "libtessaform_platform.a"), "-lxml2", "-o", output]
+    status, out, err = run_command(args, directory, COMPILE_TIMEOUT)
+    diagnostics = out + err
+    if status == 0 and not diagnostics.strip():
+        return [], os.path.join(directory, output)
+    line = first_diagnostic(diagnostics) or status_text(status)
+    built = os.path.join(directory, output) if status == 0 else None
+    return [Failure(compiler, diagnostic_cause(line), line)], built
+
+
+# ---------------------------------------------------------------- one document
+
+
+def generator_failure(status, out, path):
+    message = next((l for l in out.decode("utf-8", "replace").splitlines()[::-1] if l.strip()), "")
+    if status is None or status < 0 or not message:
+        message = status_text(status)
+    # Whether expat takes the document tells a broken sample from a generator fault.
+    with open(path, "rb") as stream:
+        _, rejected = load_model(stream.read())
+    verdict = "expat rejects it too" if rejected else "expat accepts it"
+    reason = message + (" (%s)" % rejected[0].reason if rejected else "")
+    return Failure("generator", "not accepted: %s (%s)" % (message, verdict), reason)
+
+
+class Tally:
+    """How many values a document's reads were compared on, and how many were equal."""
+
+    def __init__(self):
+        self.compared = self.equal = 0
+
+    def count(self, equal):
+        self.compared += 1
+        self.equal += int(equal)
+
+
+def run_failure(model, cause, reason):
+    if model.namespaces:
+        return [Failure("run", "namespace: " + cause, reason, NAMESPACE)]
+    return [Failure("run", cause, reason)]
+
+
+def read_document(model, generated, binary, directory, sample_name, tally):
+    """Runs the g++ build on the sample and compares what it read."""
+    status, out, err = run_command([binary, sample_name], directory, RUN_TIMEOUT)
+    if status != 0:
+        message = " ".join(err.decode("utf-8", "replace").split())[:100]
+        return run_failure(model, "driver " + status_text(status), message)
+    try:
+        output = parse_driver_output(out, generated)
+    except ValueError as error:
+        return run_failure(model, "driver output unreadable", str(error))
+    expect_parse = not required_missing(model, generated)
+    return compare_reads(model, generated, output, expect_parse, tally)
+
+
+def load_model(data):
+    try:
+        return SampleModel(data), []
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        return None, [Failure("python", "Python's parser rejects the document", str(error)[:120])]
+
+
+def check_document(path, build_dir, source_dir, tool, keep):
+    result = DocResult(path)
+    directory = tempfile.mkdtemp(prefix="realdoc-")
+    sample_name = os.path.basename(path)
+    try:
+        shutil.copyfile(path, os.path.join(directory, sample_name))
+        status, out, _ = run_command([tool, sample_name], directory, GENERATOR_TIMEOUT)
+        if status != 0:
+            result.failures.append(generator_failure(status, out, path))
+            return result
+        result.accepted = True
+        check_accepted(result, directory, sample_name, out, build_dir, source_dir)
+        return result
+    except Exception as error:  # pylint: disable=broad-except
+        # One document that trips the checker must not end the whole report.
+        result.failures.append(Failure("checker", "the checker itself failed",
+                                       "%s: %s" % (type(error).__name__, str(error)[:100])))
+        return result
+    finally:
+        if keep and any(f.kind != LIMIT for f in result.failures):
+            result.kept_dir = directory
+        else:
+            shutil.rmtree(directory, ignore_errors=True)
+
+
+def check_accepted(result, directory, sample_name, dump, build_dir, source_dir):
+    with open(os.path.join(directory, sample_name), "rb") as stream:
+        model, failures = load_model(stream.read())
+    result.failures += failures
+    if model:
+        result.namespaces = model.namespaces
+        result.failures += compare_dump(model.expected_dump(), dump)
+    try:
+        generated = parse_generated(directory, sample_name)
+    except GeneratedCodeError as error:
+        result.failures.append(Failure("generated code", "generated code not understood",
+                                       str(error)))
+        return
+    result.failures += check_names(sample_name, generated)
+    if model:
+        result.failures += leaf_read_check(model, generated) + required_missing(model, generated)
+    with open(os.path.join(directory, "driver.cpp"), "w", encoding="utf-8",
+              errors="surrogateescape") as stream:
+        stream.write(driver_source(generated))
+    gxx_failures, binary = compile_with("g++", directory, generated, source_dir, build_dir)
+    clang_failures, _ = compile_with("clang++", directory, generated, source_dir, build_dir)
+    result.failures += gxx_failures + clang_failures
+    result.gxx_clean, result.clang_clean = not gxx_failures, not clang_failures
+    if model and binary:
+        tally = Tally()
+        result.failures += read_document(model, generated, binary, directory, sample_name, tally)
+        result.values_compared, result.values_equal = tally.compared, tally.equal
+    elif model:
+        result.failures.append(Failure("run", "not run: the g++ build failed", "no binary"))
+    result.failures = merge_failures(result.failures)
+    result.dump_right = model is not None and not any(f.stage == "dump" for f in result.failures)
+    result.read_right = model is not None and binary is not None and not any(
+        f.stage in ("model", "read", "run") for f in result.failures)
+
+
+def merge_failures(failures):
+    """One line per stage and cause in a document: its first reason and a count."""
+    merged = {}
+    for failure in failures:
+        key = (failure.stage, failure.cause)
+        if key in merged:
+            merged[key].count += 1
+        else:
+            merged[key] = failure
+    return list(merged.values())
+
+
+# ---------------------------------------------------------------- collecting and reporting
+
+
+def collect_documents(arguments):
+    paths = []
+    for argument in arguments:
+        if os.path.isdir(argument):
+            for top, dirs, files in os.walk(argument):
+                dirs.sort()
+                paths += [os.path.join(top, n) for n in sorted(files) if n.endswith(".xml")]
+        elif argument.endswith(".xml"):
+            paths.append(argument)
+        else:
+            with open(argument, encoding="utf-8") as stream:
+                paths += [l.strip() for l in stream if l.strip() and not l.startswith("#")]
+    return list(dict.fromkeys(paths))  # each document once, in order
+
+
+def source_dir_of(build_dir):
+    """The source tree the build was configured from, for the runtime's headers."""
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as stream:
+            for line in stream:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def print_counts(results, seconds):
+    def count(test):
+        return sum(1 for r in results if test(r))
+
+    accepted = [r for r in results if r.accepted]
+    wrong = [r for r in accepted if not r.read_right]
+    print("documents found:                 %d" % len(results))
+    print("accepted by the generator:       %d" % len(accepted))
+    print("compiled warning-free by g++:    %d" % count(lambda r: r.gxx_clean))
+    print("compiled warning-free by clang++:%d" % count(lambda r: r.clang_clean))
+    print("read right (every value equal):  %d" % count(lambda r: r.read_right))
+    print("leaf dump equal to the document: %d" % count(lambda r: r.dump_right))
+    print("values compared: %d, equal: %d" % (sum(r.values_compared for r in results),
+                                              sum(r.values_equal for r in results)))
+    print("not read right, only known design limits: %d" % sum(
+        1 for r in wrong if read_kinds(r) == {LIMIT}))
+    print("not read right, namespace (and limits):   %d" % sum(
+        1 for r in wrong if NAMESPACE in read_kinds(r) and FAULT not in read_kinds(r)))
+    print("not read right, other faults:             %d" % sum(
+        1 for r in wrong if FAULT in read_kinds(r)))
+    print("documents using namespaces:      %d" % count(lambda r: r.namespaces))
+    print("time: %.0f s" % seconds)
+
+
+def read_kinds(result):
+    return {f.kind for f in result.failures if f.stage in ("model", "read", "run")}
+
+
+def print_failures(results):
+    print("\nFailures (path: stage: cause: reason):")
+    for result in sorted(results, key=lambda r: r.path):
+        for f in result.failures:
+            more = " (and %d more)" % (f.count - 1) if f.count > 1 else ""
+            ns = " [%s]" % result.namespaces if f.kind == NAMESPACE else ""
+            print("  %s: %s: %s%s: %s%s" % (result.path, f.stage, f.cause, ns, f.reason, more))
+        if result.kept_dir:
+            print("  %s: kept in %s" % (result.path, result.kept_dir))
+
+
+def print_summary(results):
+    groups = {}
+    for result in results:
+        for f in result.failures:
+            groups.setdefault((f.kind, f.stage, f.cause), []).append((result.path, f))
+    for kind, title in ((FAULT, "Faults"), (NAMESPACE, "Namespace (runtime XPath)"),
+                        (LIMIT, "Known design limits")):
+        keys = sorted((k for k in groups if k[0] == kind), key=lambda k: -len(groups[k]))
+        print("\n%s by cause (documents, examples):" % title)
+        if not keys:
+            print("  none")
+        for key in keys:
+            members = groups[key]
+            print("  [%s] %s: %d document(s)" % (key[1], key[2], len(members)))
+            for path, f in members[:3]:
+                print("      %s: %s" % (path, f.reason))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="the CMake build directory")
+    parser.add_argument("--limit", type=int, default=0, help="check at most N documents")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--keep", action="store_true",
+                        help="keep the work directory of each document that fails")
+    parser.add_argument("inputs", nargs="+", metavar="DIR_OR_FILE_LIST")
+    args = parser.parse_args()
+    build_dir = os.path.abspath(args.build)
+    tool = os.path.join(build_dir, "src", "tessaform")
+    paths = [os.path.abspath(p) for p in collect_documents(args.inputs)]
+    if args.limit:
+        paths = paths[:args.limit]
+    started = time.monotonic()
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [pool.submit(check_document, p, build_dir, source_dir_of(build_dir), tool,
+                               args.keep) for p in paths]
+        results = [future.result() for future in futures]
+    print_counts(results, time.monotonic() - started)
+    print_failures(results)
+    print_summary(results)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
