@@ -222,7 +222,7 @@ for number in 1 2; do
   # A phase can stop before any test runs: name the step and its first error.
   if [ "${phase_status[number]}" -ne 0 ]; then
     echo "  last step: $(grep '^== ' "$work/phase$number.log" | tail -n 1)"
-    grep -m 1 -E 'error|Error|FAILED' "$work/phase$number.log" | sed 's/^/  first error: /' || true
+    grep -m 1 -E 'error:|Error [0-9]|^E: ' "$work/phase$number.log" | sed 's/^/  first error: /' || true
   fi
 done
 exit "$failed"
