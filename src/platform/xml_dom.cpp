@@ -70,10 +70,39 @@ bool HoldsOwnText(const xmlNode* node) {
   }
 }
 
+// The text and CDATA below `node`, in document order, as xmlNodeGetContent
+// gives it, without its buffers: values are read millions of times.
+void AppendDescendantText(const xmlNode* node, std::string& text) {
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    switch (child->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        text += AsText(child->content);
+        break;
+      case XML_ELEMENT_NODE:
+        AppendDescendantText(child, text);
+        break;
+      case XML_ENTITY_REF_NODE: {
+        std::unique_ptr<xmlChar, decltype(xmlFree)> content(
+            xmlNodeGetContent(const_cast<xmlNode*>(child)), xmlFree);
+        text += AsText(content.get());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
 std::string NodeText(const xmlNode* node) {
   if (HoldsOwnText(node)) return AsText(node->content);
-  std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
-  return AsText(text.get());
+  if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE) {
+    std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
+    return AsText(text.get());
+  }
+  std::string text;
+  AppendDescendantText(node, text);
+  return text;
 }
 
 // The text of a node without children, as the document stores it: an empty
@@ -102,10 +131,10 @@ HRESULT ReturnBool(bool* out, bool value) {
 
 class DomNodeList;
 
-HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& query,
-                   IXMLDOMNodeList** out);
-HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& query,
-                    IXMLDOMNode** out);
+HRESULT SelectNodeList(const Tree& tree, xmlNodePtr context, const std::string& query,
+                       IXMLDOMNodeList** out);
+HRESULT SelectSingleNode(const Tree& tree, xmlNodePtr context, const std::string& query,
+                         IXMLDOMNode** out);
 
 // A walk of a large document makes and drops one node object per node it
 // visits, so freed node objects are kept for reuse. One list per thread, as
@@ -189,10 +218,10 @@ class DomNode final : public ComObject<IXMLDOMElement> {
     return ReturnBool(hasChildren, node_->children != nullptr);
   }
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
-    return SelectList(tree_, node_, query, nodes);
+    return SelectNodeList(tree_, node_, query, nodes);
   }
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
-    return SelectFirst(tree_, node_, query, node);
+    return SelectSingleNode(tree_, node_, query, node);
   }
   HRESULT raw_peekText(const char** text) override {
     if (!text) return E_POINTER;
@@ -235,26 +264,26 @@ class DomNodeList final : public ComObject<IXMLDOMNodeList> {
   std::vector<xmlNodePtr> nodes_;
 };
 
-HRESULT SelectList(const Tree& tree, xmlNodePtr context, const std::string& query,
-                   IXMLDOMNodeList** out) {
+HRESULT SelectNodeList(const Tree& tree, xmlNodePtr context, const std::string& query,
+                       IXMLDOMNodeList** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = Select(tree.get(), context, query, false, nodes);
+  const HRESULT hr = SelectAll(tree.get(), context, query, nodes);
   if (Failed(hr)) return hr;
   *out = new (std::nothrow) DomNodeList(tree, std::move(nodes));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT SelectFirst(const Tree& tree, xmlNodePtr context, const std::string& query,
-                    IXMLDOMNode** out) {
+HRESULT SelectSingleNode(const Tree& tree, xmlNodePtr context, const std::string& query,
+                         IXMLDOMNode** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = Select(tree.get(), context, query, true, nodes);
+  xmlNodePtr node = nullptr;
+  const HRESULT hr = SelectFirst(tree.get(), context, query, node);
   if (Failed(hr)) return hr;
-  if (nodes.empty()) return S_FALSE;
-  return DomNode::Wrap(tree, nodes.front(), out);
+  if (!node) return S_FALSE;
+  return DomNode::Wrap(tree, node, out);
 }
 
 class DomDocument final : public ComObject<IXMLDOMDocument2> {
@@ -285,10 +314,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
-    return SelectList(tree_, AsNode(tree_.get()), query, nodes);
+    return SelectNodeList(tree_, AsNode(tree_.get()), query, nodes);
   }
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
-    return SelectFirst(tree_, AsNode(tree_.get()), query, node);
+    return SelectSingleNode(tree_, AsNode(tree_.get()), query, node);
   }
 
   HRESULT raw_peekText(const char** text) override {

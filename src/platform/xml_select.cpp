@@ -1,6 +1,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <array>
 #include <string_view>
 
 #include "platform/xml_tree.h"
@@ -16,34 +17,53 @@ struct Step {
   std::string_view name;  // of an element
 };
 
-struct NamePath {
-  bool absolute = false;
-  std::vector<Step> steps;
-};
+// The bytes that make a step an XPath expression rather than a name: an
+// operator, predicate, axis, wildcard, function or literal.
+constexpr std::array<bool, 256> OperatorBytes() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("[]()@*|=!<>$,'\" \t\r\n"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kOperatorBytes = OperatorBytes();
 
+// A name as the document writes it. Called for every value a parser reads.
 bool IsName(std::string_view step) {
-  if (step.empty() || step == "." || step == ".." || step.find("::") != step.npos) return false;
-  return step.find_first_of("[]()@*|=!<>$,'\" \t\r\n") == step.npos;
+  if (step.empty() || step == "." || step == "..") return false;
+  char previous = 0;
+  for (const char c : step) {
+    if (kOperatorBytes[static_cast<unsigned char>(c)] || (c == ':' && previous == ':'))
+      return false;
+    previous = c;
+  }
+  return true;
 }
 
-// False for anything else, which goes to XPath.
-bool ReadNamePath(std::string_view query, NamePath& path) {
-  path.absolute = !query.empty() && query.front() == '/';
-  if (path.absolute) query.remove_prefix(1);
-  for (;;) {
-    const std::string_view step = query.substr(0, query.find('/'));
-    if (step == "text()") {
-      path.steps.push_back({Step::kText, {}});
-    } else if (step == "comment()") {
-      path.steps.push_back({Step::kComment, {}});
-    } else if (IsName(step)) {
-      path.steps.push_back({Step::kElement, step});
-    } else {
-      return false;
-    }
-    if (step.size() == query.size()) return true;
-    query.remove_prefix(step.size() + 1);
+// Takes the next step off the front of `rest`; false when it is none of the
+// steps of a path of names. Parsed as walked, since a parser asks for a path
+// once for every value it reads.
+bool TakeStep(std::string_view& rest, Step& step) {
+  const std::string_view text = rest.substr(0, rest.find('/'));
+  rest.remove_prefix(text.size() == rest.size() ? text.size() : text.size() + 1);
+  if (text == "text()") {
+    step = {Step::kText, {}};
+  } else if (text == "comment()") {
+    step = {Step::kComment, {}};
+  } else {
+    step = {Step::kElement, text};
   }
+  return step.kind != Step::kElement || IsName(text);
+}
+
+// The steps after the leading '/' of an absolute path; false for any query
+// that is not a path of names, which goes to XPath.
+bool IsNamePath(std::string_view steps) {
+  if (!steps.empty() && steps.back() == '/') return false;
+  Step step;
+  do {
+    if (!TakeStep(steps, step)) return false;
+  } while (!steps.empty());
+  return true;
 }
 
 std::string_view View(const xmlChar* text) {
@@ -72,18 +92,15 @@ bool Matches(const xmlNode* node, const Step& step) {
   return false;
 }
 
-// Collects, in document order, the nodes below `node` that the steps from
-// `step` on reach; returns true once it has the first when `firstOnly`.
-bool Collect(xmlNodePtr node, const NamePath& path, std::size_t step, bool firstOnly,
-             std::vector<xmlNodePtr>& found) {
+// Hands `found` the nodes below `node` that the `steps` reach, in document
+// order, until it returns true; returns whether it did.
+template <class Found>
+bool Visit(xmlNodePtr node, std::string_view steps, Found& found) {
+  Step step;
+  TakeStep(steps, step);
   for (xmlNodePtr child = node->children; child; child = child->next) {
-    if (!Matches(child, path.steps[step])) continue;
-    if (step + 1 < path.steps.size()) {
-      if (Collect(child, path, step + 1, firstOnly, found)) return true;
-      continue;
-    }
-    found.push_back(child);
-    if (firstOnly) return true;
+    if (!Matches(child, step)) continue;
+    if (steps.empty() ? found(child) : Visit(child, steps, found)) return true;
   }
   return false;
 }
@@ -117,14 +134,49 @@ HRESULT SelectByXPath(xmlDocPtr tree, xmlNodePtr context, const std::string& que
   return S_OK;
 }
 
+// Where a path of names starts, and its steps; false for any other query.
+bool ReadNamePath(xmlDocPtr tree, xmlNodePtr context, std::string_view query, xmlNodePtr& start,
+                  std::string_view& steps) {
+  const bool absolute = !query.empty() && query.front() == '/';
+  steps = absolute ? query.substr(1) : query;
+  start = absolute ? AsNode(tree) : context;
+  return IsNamePath(steps);
+}
+
 }  // namespace
 
-HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query, bool firstOnly,
-               std::vector<xmlNodePtr>& nodes) {
+HRESULT SelectAll(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+                  std::vector<xmlNodePtr>& nodes) {
   nodes.clear();
   if (!tree) return S_OK;
-  NamePath path;
-  if (!ReadNamePath(query, path)) return SelectByXPath(tree, context, query, nodes);
-  Collect(path.absolute ? AsNode(tree) : context, path, 0, firstOnly, nodes);
+  xmlNodePtr start;
+  std::string_view steps;
+  if (!ReadNamePath(tree, context, query, start, steps))
+    return SelectByXPath(tree, context, query, nodes);
+  auto append = [&nodes](xmlNodePtr node) {
+    nodes.push_back(node);
+    return false;
+  };
+  Visit(start, steps, append);
   return S_OK;
+}
+
+HRESULT SelectFirst(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+                    xmlNodePtr& node) {
+  node = nullptr;
+  if (!tree) return S_OK;
+  xmlNodePtr start;
+  std::string_view steps;
+  if (ReadNamePath(tree, context, query, start, steps)) {
+    auto keep = [&node](xmlNodePtr found) {
+      node = found;
+      return true;
+    };
+    Visit(start, steps, keep);
+    return S_OK;
+  }
+  std::vector<xmlNodePtr> nodes;
+  const HRESULT hr = SelectByXPath(tree, context, query, nodes);
+  if (!nodes.empty()) node = nodes.front();
+  return hr;
 }

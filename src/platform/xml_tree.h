@@ -37,9 +37,10 @@ void RemoveBlankText(xmlDocPtr document);
 bool IsValid(xmlDocPtr document);
 
 // Selects into `nodes`, in document order, what `query` reaches from
-// `context`; only the first node when `firstOnly`. A path of names, as
-// generated code writes it, matches the names as the document writes them,
-// whatever their namespaces; any other query is XPath, where the prefixes in
-// scope at the context (or at the document element) can be used.
-HRESULT Select(xmlDocPtr tree, xmlNodePtr context, const std::string& query, bool firstOnly,
-               std::vector<xmlNodePtr>& nodes);
+// `context`, or the first of it into `node`. A path of names, as generated
+// code writes it, matches the names as the document writes them, whatever
+// their namespaces; any other query is XPath, where the prefixes in scope at
+// the context (or at the document element) can be used.
+HRESULT SelectAll(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
+                  std::vector<xmlNodePtr>& nodes);
+HRESULT SelectFirst(xmlDocPtr tree, xmlNodePtr context, const std::string& query, xmlNodePtr& node);
