@@ -19,7 +19,8 @@ std::vector<std::int32_t> g_chainStack;
 // no name; its type tells it apart without making its name.
 class ScopedName {
  public:
-  explicit ScopedName(const IXMLDOMNodePtr& node) : pushed_(node->GetnodeType() != NODE_TEXT) {
+  explicit ScopedName(const IXMLDOMNodePtr& node)
+      : type_(node->GetnodeType()), pushed_(type_ != NODE_TEXT) {
     if (!pushed_) return;
     std::string name = node->GetnodeName();
     g_chainStack.push_back(ChainWithName(g_chainStack.back(), name));
@@ -34,9 +35,21 @@ class ScopedName {
   ScopedName(const ScopedName&) = delete;
   ScopedName& operator=(const ScopedName&) = delete;
 
+  DOMNodeType type() const { return type_; }
+
  private:
+  DOMNodeType type_;
   bool pushed_;
 };
+
+// Tells the group table that the record holding the leaf just added, its
+// parent's element, holds the member. A processing instruction is no
+// element that a parser could select by its name.
+void NoteLeafInRecord(DOMNodeType leafType) {
+  const std::size_t depth = g_chainStack.size();
+  if (depth > 1 && leafType != NODE_PROCESSING_INSTRUCTION)
+    NoteMemberInRecord(g_chainStack[depth - 2], g_chainStack.back());
+}
 
 }  // namespace
 
@@ -59,6 +72,7 @@ void WalkNode(const IXMLDOMNodePtr& node) {
   const ScopedName name(node);
   if (!node->hasChildNodes()) {
     AddLeaf(node->PeekText());
+    NoteLeafInRecord(name.type());
     return;
   }
   for (IXMLDOMNodePtr child = node->GetfirstChild(); child; child = child->GetnextSibling()) {

@@ -109,6 +109,10 @@ std::string PathText(const LeafGroup& group) {
 
 void NoteElement(std::int32_t chain) { g_chains.NoteElement(chain); }
 
+void NoteMemberInRecord(std::int32_t parentChain, std::int32_t leafChain) {
+  g_chains.NoteHolder(parentChain, leafChain);
+}
+
 bool EveryRecordHolds(const LeafGroup& group, const std::string& member) {
   const std::int32_t chain = g_chains.ChainOf(group.path);
   return g_chains.EveryRecordHolds(chain, g_chains.Extend(chain, member));
@@ -118,7 +122,6 @@ FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentCha
                    std::int32_t leafChain) {
   g_chains.Sync();
   const std::string& member = stack.back();
-  if (stack.size() > 1) g_chains.NoteHolder(parentChain, leafChain);
   // A one-entry stack, text right below the document element, always opens a group.
   std::int32_t* group = stack.size() > 1 ? &g_chains.GroupOf(parentChain) : nullptr;
   if (group && *group >= 0) {

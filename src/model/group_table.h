@@ -47,8 +47,12 @@ std::int32_t ChainWithName(std::int32_t chain, const std::string& name);
 // the elements at its path.
 void NoteElement(std::int32_t chain);
 
-// Whether every element at the group's path that the walk met holds a leaf
-// of `member`.
+// Notes that the element at `parentChain` that the walk met last holds the
+// member that ends `leafChain`.
+void NoteMemberInRecord(std::int32_t parentChain, std::int32_t leafChain);
+
+// Whether every element at the group's path that the walk met holds the
+// member.
 bool EveryRecordHolds(const LeafGroup& group, const std::string& member);
 
 // FindOrAddGroup for a walk that knows the numbers of the leaf's parent chain

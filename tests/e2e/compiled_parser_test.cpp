@@ -319,6 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "list Product 2\n color=[blue] id=[9] name=[B]\n color=[] id=[8] name=[]\n",
                    "<catalog><products><product><name>x</name></product></products></catalog>",
                    {{"Product", {"color", "id", "name"}}},
+                   {}},
+        // A processing instruction is listed but no element a parser can
+        // select: its field reads as empty, and Parse() still succeeds.
+        ParserCase{"InstructionsInRecords",
+                   "book.xml",
+                   "BookParser",
+                   "CBookParser",
+                   "<book><items><item><?dbhtml dir='a'?><id>1</id></item>"
+                   "<item><?dbhtml dir='b'?><id>2</id></item></items></book>",
+                   "list Item 2\n dbhtml=[] id=[1]\n dbhtml=[] id=[2]\n",
+                   "<book><items><item><id>9</id></item></items></book>",
+                   "list Item 1\n dbhtml=[] id=[9]\n",
+                   "<book><items><item/></items></book>",
+                   {{"Item", {"dbhtml", "id"}}},
                    {}}),
     [](const testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
 
