@@ -144,7 +144,7 @@ step "install it with apt" install_package
 mkdir -p "$root/root/examples"
 cp examples/consumer/CMakeLists.txt examples/consumer/config.xml examples/consumer/main.cpp \
   --parents "$root/root"
-cp examples/consumer-make/Makefile examples/consumer-make/main.cpp --parents "$root/root"
+cp examples/consumer-make/Makefile --parents "$root/root"
 
 expected_consumer="name: Tessaform demo
 version: 1.0
