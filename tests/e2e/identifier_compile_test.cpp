@@ -8,22 +8,6 @@
 
 namespace {
 
-std::string Utf8(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (cp & 0x3F));
-  return out;
-}
-
 bool KeptFirst(std::uint32_t cp) { return SafeIdentifier(Utf8(cp) + "x") == Utf8(cp) + "x"; }
 bool KeptInside(std::uint32_t cp) { return SafeIdentifier("x" + Utf8(cp)) == "x" + Utf8(cp); }
 

@@ -9,27 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
+#include "support/test_support.h"
 
-std::string Encode(std::uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
+namespace {
 
 // True if `s` is exactly one well-formed UTF-8 character. Decoding loosely and re-encoding
 // rejects overlong forms without repeating the validation rules of the code under test.
@@ -41,7 +23,7 @@ bool IsSingleCharacter(const std::string& s) {
     cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
   }
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  return Encode(cp) == s;
+  return Utf8(cp) == s;
 }
 
 // Runs LowerCase on an exact-size heap copy so that ASan reports any read past the end.
@@ -119,7 +101,7 @@ TEST(CodepageTextTest, LowerCaseMapsEachCharacter) {
 TEST(CodepageTextTest, LowerCaseOfEveryCharacterIsOneStableCharacter) {
   for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (cp == 0xD800) cp = 0xE000;
-    const std::string lower = LowerCase(Encode(cp));
+    const std::string lower = LowerCase(Utf8(cp));
     ASSERT_TRUE(IsSingleCharacter(lower)) << "U+" << std::hex << cp;
     ASSERT_EQ(LowerCase(lower), lower) << "U+" << std::hex << cp;
   }

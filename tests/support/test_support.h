@@ -3,6 +3,7 @@
 // Helpers shared by the tests: temporary directories and files, and runs of
 // the built executable.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -41,6 +42,9 @@ struct RunResult {
 // killed and marked as timed out.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, const std::function<void()>& inChild = {});
+
+// The UTF-8 encoding of the code point `cp`.
+std::string Utf8(std::uint32_t cp);
 
 // The path of the executable `name` on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name);
