@@ -7,6 +7,9 @@
 #
 #   bash scripts/test-in-debian.sh SUITE      (e.g. bookworm, unstable)
 set -euo pipefail
+# The braces make bash read the whole file before it runs any of it, so that
+# the file may change (an edit, a pull) while a run goes on.
+{
 
 suite=${1:-}
 if [ -z "$suite" ] || [ $# -ne 1 ]; then
@@ -70,6 +73,7 @@ archive=${archive%/}
 
 work=$(mktemp -d --tmpdir "tessaform-$suite.XXXXXX")
 root=$work/root
+child=
 
 # Ends what still runs in the root (only this script starts anything there),
 # unmounts all below it, deepest first, and removes it, whatever the exit.
@@ -77,9 +81,18 @@ cleanup() {
   local status=$?
   trap - EXIT INT TERM
   set +e
-  local proc
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -KILL "${proc#/proc/}" 2>/dev/null
+  [ -n "$child" ] && kill -KILL -- "-$child" 2>/dev/null
+  local proc tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    local left=0
+    for proc in /proc/[0-9]*; do
+      if [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ]; then
+        kill -KILL "${proc#/proc/}" 2>/dev/null
+        left=1
+      fi
+    done
+    [ "$left" -eq 0 ] && break
+    sleep 0.5
   done
   local mount
   for mount in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r); do
@@ -96,11 +109,17 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Runs a command in the background and waits, so that a signal reaches the
-# trap at once instead of after the command.
+# Runs a command in the background, as a job of its own process group, and
+# waits: a signal then reaches the trap at once, not after the command, and
+# the trap can end the whole job (debootstrap runs outside the root).
+set -m
 waited() {
-  "$@" &
-  wait $!
+  local status=0
+  "$@" </dev/null &
+  child=$!
+  wait "$child" || status=$?
+  child=
+  return "$status"
 }
 
 # Runs a command in the root with a clean environment and no stdin; set
@@ -226,3 +245,4 @@ for number in 1 2; do
   fi
 done
 exit "$failed"
+}
