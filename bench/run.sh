@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds tessaform in Release into build-bench/ and the benchmark harness into
-# build-bench/harness/, then measures tessaform against xmllint and
-# xmlstarlet. Options go to the harness (see bench/README.md); the report is
-# also kept in build-bench/results.md.
+# Builds tessaform and the runtime of its parsers in Release into build-bench/
+# and the benchmark harness into build-bench/harness/, then measures tessaform
+# and the parser it generates against xmllint and xmlstarlet. Options go to
+# the harness (see bench/README.md); the report is also kept in
+# build-bench/results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
@@ -23,7 +24,7 @@ describe_revision() {
 jobs=$(nproc)
 echo "== building build-bench/"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSAFORM_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --parallel "$jobs" --target tessaform >/dev/null
+cmake --build build-bench --parallel "$jobs" --target tessaform tessaform_runtime >/dev/null
 cmake -S bench -B build-bench/harness -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench/harness --parallel "$jobs" >/dev/null
 

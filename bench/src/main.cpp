@@ -8,6 +8,7 @@
 #include <string>
 
 #include "child_run.h"
+#include "parser_build.h"
 #include "report.h"
 #include "samples.h"
 
@@ -77,7 +78,8 @@ struct Tool {
   std::vector<std::string> command;
 };
 
-std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform) {
+std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
+                           const fs::path& parser) {
   using namespace tool_names;
   std::vector<Tool> tools{
       {kTessaform, {tessaform.string()}},
@@ -86,6 +88,8 @@ std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform) {
       {kXmlstarlet, {"xmlstarlet", "el", "-u"}},
   };
   if (sample.small) tools.push_back({kXmllint, {"xmllint", "--noout"}});
+  if (sample.file.filename() == sample_names::kRecords)
+    tools.push_back({kParser, {parser.string()}});
   for (Tool& tool : tools) tool.command.push_back(sample.file.string());
   return tools;
 }
@@ -107,11 +111,12 @@ std::string FirstLine(const fs::path& file) {
 }
 
 // Keeps what a run tells beyond its figures: tessaform's leaf count, and the
-// first line of the first failure.
+// first line of the first success and of the first failure.
 void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const ChildFiles& files) {
   tool.runs.push_back(run);
   if (run.Succeeded() && &tool == &sample.tools.front() && sample.leaves == 0)
     sample.leaves = CountLines(files.stdoutFile) / 2;
+  if (run.Succeeded() && tool.output.empty()) tool.output = FirstLine(files.stdoutFile);
   if (!run.Succeeded() && !run.timedOut && tool.failureOutput.empty()) {
     tool.failureOutput = FirstLine(files.stderrFile);
     if (tool.failureOutput.empty()) tool.failureOutput = FirstLine(files.stdoutFile);
@@ -120,10 +125,11 @@ void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const Ch
 
 bool HasTimedOut(const ToolRuns& tool) { return !tool.runs.empty() && tool.runs.back().timedOut; }
 
-SampleRuns MeasureSample(const Sample& sample, const Options& options, const ChildFiles& files) {
-  const std::vector<Tool> tools = ToolsFor(sample, options.tessaform);
+SampleRuns MeasureSample(const Sample& sample, const Options& options, const fs::path& parser,
+                         const ChildFiles& files) {
+  const std::vector<Tool> tools = ToolsFor(sample, options.tessaform, parser);
   SampleRuns measured{sample, fs::file_size(sample.file), 0, {}};
-  for (const Tool& tool : tools) measured.tools.push_back({tool.name, {}, {}});
+  for (const Tool& tool : tools) measured.tools.push_back({tool.name, {}, {}, {}});
   const int rounds = sample.small ? options.rounds * kSmallSampleRoundFactor : options.rounds;
   std::cerr << "== measuring " << sample.file.filename().string() << ", " << rounds << " rounds\n";
   for (int round = 0; round < rounds; ++round) {
@@ -147,6 +153,8 @@ int main(int argc, char* argv[]) {
   try {
     const std::vector<Sample> samples =
         PrepareSamples(options.scratch, fs::absolute("examples/config.xml"));
+    const fs::path parser = BuildParser(options.scratch / sample_names::kRecords, options.tessaform,
+                                        options.scratch / "parser");
     const ChildFiles files{options.scratch / "work", options.scratch / "work" / "stdout.txt",
                            options.scratch / "work" / "stderr.txt"};
     fs::create_directories(files.workDir);
@@ -154,7 +162,8 @@ int main(int argc, char* argv[]) {
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
     std::vector<SampleRuns> measured;
-    for (const Sample& sample : samples) measured.push_back(MeasureSample(sample, options, files));
+    for (const Sample& sample : samples)
+      measured.push_back(MeasureSample(sample, options, parser, files));
     PrintReport(measured, settings);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";

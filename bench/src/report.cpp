@@ -144,6 +144,15 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
       RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
                   MedianMib(FindTool(records, kTessaform)),
                   MedianMib(FindTool(records, kXmllintNoblanks)), 1.2, MibText),
+      RatioTarget("1",
+                  "parser, Parse() and every value read: wall <= 1.5x xmllint --noblanks --noout",
+                  MedianSeconds(FindTool(records, kParser)),
+                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.5, SecondsText),
+      RatioTarget(
+          "1",
+          "parser, Parse() and every value read: peak memory <= 1.3x xmllint --noblanks --noout",
+          MedianMib(FindTool(records, kParser)), MedianMib(FindTool(records, kXmllintNoblanks)),
+          1.3, MibText),
       RatioTarget("2", "40,000 groups in <= 2.2x the time of 20,000", groups40k, groups20k, 2.2,
                   SecondsText),
       {"2", "40,000 groups in under 2 s", Show(groups40k, SecondsText),
@@ -175,6 +184,7 @@ void PrintSample(const SampleRuns& sample) {
   const std::string size = SizeText(sample.bytes);
   const std::string leaves = sample.leaves ? std::to_string(sample.leaves) : "-";
   for (const ToolRuns& tool : sample.tools) {
+    if (tool.tool == tool_names::kParser) continue;     // its own table, against xmllint
     const bool first = &tool == &sample.tools.front();  // tessaform, which the ratios divide
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 first ? sample.sample.label.c_str() : "",
@@ -195,6 +205,24 @@ void PrintFigures(const std::vector<SampleRuns>& samples) {
   for (const SampleRuns& sample : samples) PrintSample(sample);
 }
 
+// The generated parser next to the DOM it is read against.
+void PrintParser(const std::vector<SampleRuns>& samples) {
+  const SampleRuns& records = FindSample(samples, sample_names::kRecords);
+  const ToolRuns& parser = FindTool(records, tool_names::kParser);
+  const ToolRuns& xmllint = FindTool(records, tool_names::kXmllintNoblanks);
+  const Figure seconds = MedianSeconds(parser);
+  const Figure mib = MedianMib(parser);
+  std::printf(
+      "\n| sample | file | tool | status | wall (median) | peak RSS (median) "
+      "| parser / xmllint --noblanks --noout: time | memory |\n"
+      "|---|---|---|---|--:|--:|--:|--:|\n");
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", records.sample.label.c_str(),
+              records.sample.file.filename().c_str(), parser.tool.c_str(), Status(parser).c_str(),
+              Show(seconds, SecondsText).c_str(), Show(mib, MibText).c_str(),
+              RatioText(seconds, MedianSeconds(xmllint)).c_str(),
+              RatioText(mib, MedianMib(xmllint)).c_str());
+}
+
 void PrintTargets(const std::vector<SampleRuns>& samples) {
   std::printf("\n| sample | target | measured | result |\n|---|---|---|---|\n");
   for (const Target& target : EvaluateTargets(samples))
@@ -213,6 +241,9 @@ void PrintFailure(const SampleRuns& sample, const ToolRuns& tool) {
 void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
   std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
               MibText(settings.floorKib / 1024.0).c_str());
+  const ToolRuns& parser =
+      FindTool(FindSample(samples, sample_names::kRecords), tool_names::kParser);
+  if (!parser.output.empty()) std::printf("- the parser printed: `%s`\n", parser.output.c_str());
   for (const SampleRuns& sample : samples)
     for (const ToolRuns& tool : sample.tools)
       if (FailedRuns(tool) != 0) PrintFailure(sample, tool);
@@ -223,6 +254,7 @@ void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& setti
 void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
   PrintHeader(settings);
   PrintFigures(samples);
+  PrintParser(samples);
   PrintTargets(samples);
   PrintNotes(samples, settings);
 }

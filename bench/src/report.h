@@ -14,19 +14,21 @@ inline const char kXmllintNoblanks[] = "xmllint --noblanks --noout";
 inline const char kXmllintStream[] = "xmllint --stream --noout";
 inline const char kXmlstarlet[] = "xmlstarlet el -u";
 inline const char kXmllint[] = "xmllint --noout";
+inline const char kParser[] = "parser";  // generated from sample 1, with its driver
 }  // namespace tool_names
 
 struct ToolRuns {
   std::string tool;
   std::vector<ChildRun> runs;
   std::string failureOutput;  // first line printed by the first run that failed, not timed out
+  std::string output;         // first line printed by the first run that succeeded
 };
 
 struct SampleRuns {
   Sample sample;
   std::uintmax_t bytes = 0;
   std::uint64_t leaves = 0;     // from tessaform's leaf dump, 0 if it never succeeded
-  std::vector<ToolRuns> tools;  // tessaform first
+  std::vector<ToolRuns> tools;  // tessaform first; the parser, on sample 1 only, last
 };
 
 struct RunSettings {

@@ -1,0 +1,184 @@
+#include "parser_build.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "child_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines of a generated header that the driver needs, CR LF or not.
+// Names may hold bytes beyond ASCII, hence \S rather than \w.
+const std::regex kClass(R"(^class (\S+)\s*$)");
+const std::regex kStructOpen(R"(^typedef struct \S+\s*$)");
+const std::regex kField(R"(^\s*string (\S+);\s*$)");
+const std::regex kStructClose(R"(^\}(\S+);\s*$)");
+const std::regex kEnumOpen(R"(^\s*enum (\S+)\s*$)");
+const std::regex kEntry(R"(^\s*([^\s{},]+),\s*$)");
+const std::regex kEnumClose(R"(^\s*\};\s*$)");
+const std::regex kAccessor(R"(^\s*vector<(\S+)>& (\S+)\(\);\s*$)");
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string FirstLineOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Runs one step of the build; its output stays in `logs` for a look when it fails.
+void RunStep(const std::string& name, const std::vector<std::string>& command,
+             const fs::path& workDir, const fs::path& logs) {
+  const ChildFiles files{workDir, logs / (name + ".out"), logs / (name + ".err")};
+  const ChildRun run = RunChild(command, files, 600);
+  if (run.Succeeded()) return;
+  std::string why = FirstLineOf(files.stderrFile);
+  if (why.empty()) why = FirstLineOf(files.stdoutFile);
+  throw std::runtime_error("building the parser: " + name + " failed (" + run.Outcome() +
+                           "): " + why + "; see " + files.stderrFile.string());
+}
+
+fs::path OnlyFileWithExtension(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == extension) found.push_back(entry.path());
+  if (found.size() != 1)
+    throw std::runtime_error("tessaform wrote " + std::to_string(found.size()) + " " + extension +
+                             " files into " + dir.string() + ", not one");
+  return found.front();
+}
+
+}  // namespace
+
+ParserShape ReadParserShape(const std::string& header) {
+  ParserShape shape;
+  std::vector<std::pair<std::string, std::vector<std::string>>> structs;
+  std::vector<std::string> fields;
+  enum { kOutside, kInStruct, kInEnum } place = kOutside;
+  std::istringstream lines(header);
+  std::string line;
+  std::smatch match;
+  while (std::getline(lines, line)) {
+    if (place == kInStruct) {
+      if (std::regex_match(line, match, kField)) {
+        fields.push_back(match[1]);
+      } else if (std::regex_match(line, match, kStructClose)) {
+        structs.emplace_back(match[1], fields);
+        place = kOutside;
+      }
+    } else if (place == kInEnum) {
+      if (std::regex_match(line, match, kEntry))
+        shape.entries.push_back(match[1]);
+      else if (std::regex_match(line, kEnumClose))
+        place = kOutside;
+    } else if (std::regex_match(line, kStructOpen)) {
+      fields.clear();
+      place = kInStruct;
+    } else if (std::regex_match(line, kEnumOpen)) {
+      place = kInEnum;
+    } else if (std::regex_match(line, match, kClass)) {
+      shape.className = match[1];
+    } else if (std::regex_match(line, match, kAccessor)) {
+      shape.lists.push_back({match[2], match[1], {}});
+    }
+  }
+  if (shape.className.empty()) throw std::runtime_error("the generated header holds no class");
+  for (ParserShape::List& list : shape.lists) {
+    bool defined = false;
+    for (const auto& [type, typeFields] : structs)
+      if (type == list.type) {
+        list.fields = typeFields;
+        defined = true;
+      }
+    if (!defined)
+      throw std::runtime_error("the generated header does not define " + list.type + ", which " +
+                               list.accessor + "() returns");
+  }
+  return shape;
+}
+
+std::string DriverSource(const ParserShape& shape, const std::string& headerName) {
+  const std::string& parser = shape.className;
+  std::ostringstream out;
+  out << "// Written by the benchmark from " << headerName
+      << ": Parse(), then every value read.\n"
+         "// The lengths are summed so that no read can be left out.\n"
+         "#include <cstdio>\n\n"
+         "#include \""
+      << headerName
+      << "\"\n\n"
+         "int main(int argc, char* argv[]) {\n"
+         "  if (argc != 2) {\n"
+         "    std::fprintf(stderr, \"usage: parser FILE.xml\\n\");\n"
+         "    return 2;\n"
+         "  }\n  "
+      << parser
+      << " benchParser(argv[1]);\n"
+         "  if (!benchParser.Parse()) {\n"
+         "    std::fprintf(stderr, \"Parse() failed on %s\\n\", argv[1]);\n"
+         "    return 1;\n"
+         "  }\n"
+         "  unsigned long long records = 0, values = 0, bytes = 0;\n";
+  for (const ParserShape::List& list : shape.lists) {
+    out << "  for (const " << list.type << "& benchRecord : benchParser." << list.accessor
+        << "()) {\n    ++records;\n    values += " << list.fields.size() << ";\n";
+    for (const std::string& field : list.fields)
+      out << "    bytes += benchRecord." << field << ".size();\n";
+    out << "  }\n";
+  }
+  for (const std::string& entry : shape.entries)
+    out << "  bytes += benchParser.GetXMLValueByType(" << parser << "::" << entry << ").size();\n";
+  out << "  values += " << shape.entries.size() << ";\n"
+      << "  std::printf(\"lists " << shape.lists.size() << ", records %llu, entries "
+      << shape.entries.size()
+      << ", values %llu, bytes %llu\\n\", records, values, bytes);\n"
+         "  return 0;\n"
+         "}\n";
+  return out.str();
+}
+
+fs::path BuildParser(const fs::path& sample, const fs::path& tessaform, const fs::path& dir) {
+  // tessaform lives in <build>/src; the runtime it generates for is in the same tree.
+  const fs::path build = tessaform.parent_path().parent_path();
+  const fs::path runtime = build / "runtime" / "libtessaform_runtime.a";
+  if (!fs::exists(runtime))
+    throw std::runtime_error("no " + runtime.string() + ": build the target tessaform_runtime in " +
+                             build.string());
+  const fs::path generated = dir / "generated";
+  const fs::path logs = dir / "logs";
+  std::cerr << "== building the parser of " << sample.filename().string() << " in " << dir.string()
+            << "\n";
+  fs::remove_all(generated);
+  fs::create_directories(generated);
+  fs::create_directories(logs);
+
+  RunStep("tessaform", {tessaform.string(), sample.string()}, generated, logs);
+  fs::remove(logs / "tessaform.out");  // the leaf dump, as big as the sample
+  const fs::path header = OnlyFileWithExtension(generated, ".h");
+  const ParserShape shape = ReadParserShape(ReadFile(header));
+  WriteFile(generated / "driver.cpp", DriverSource(shape, header.filename().string()));
+
+  RunStep("configure",
+          {"cmake", "-S", fs::absolute("bench/parser").string(), "-B", (dir / "build").string(),
+           "-DTESSAFORM_BUILD=" + build.string(), "-DGENERATED_DIR=" + generated.string()},
+          dir, logs);
+  RunStep("build", {"cmake", "--build", (dir / "build").string(), "--parallel"}, dir, logs);
+  return dir / "build" / "parser";
+}
