@@ -1,5 +1,6 @@
 #include "model/generated_names.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/group_table.h"
@@ -39,9 +40,14 @@ class Scope {
   explicit Scope(std::initializer_list<std::string> taken = {}) : taken_(taken) {}
 
   std::string Claim(const std::string& name) {
-    std::string claimed = name;
-    for (int suffix = 2; !taken_.insert(claimed).second; ++suffix)
-      claimed = name + "_" + std::to_string(suffix);
+    if (taken_.insert(name).second) return name;
+    // Names are never given back, so the suffixes below the one tried last
+    // stay taken: thousands of holders of one name cost no more than one.
+    int& suffix = nextSuffix_.try_emplace(name, 2).first->second;
+    std::string claimed;
+    do {
+      claimed = name + "_" + std::to_string(suffix++);
+    } while (!taken_.insert(claimed).second);
     return claimed;
   }
 
@@ -49,6 +55,7 @@ class Scope {
 
  private:
   std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, int> nextSuffix_;
 };
 
 std::vector<GeneratedMember> MembersOf(const LeafGroup& group, bool isList) {
