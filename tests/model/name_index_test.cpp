@@ -11,6 +11,7 @@
 #include "model/member_names.h"
 #include "model/type_names.h"
 #include "platform/codepage_text.h"
+#include "support/leaf_filing.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ TEST_P(NameIndexTest, IndexedNamingMatchesLiteralScans) {
   std::vector<std::int32_t> expectedPositions;
   for (const Stack& stack : leaves)
     expectedPositions.push_back(LiteralFindOrAddGroup(expected, stack));
-  g_vecGroups.clear();
-  std::vector<std::int32_t> positions;
-  for (const Stack& stack : leaves) positions.push_back(FindOrAddGroup(stack));
-  ASSERT_EQ(positions, expectedPositions);
+  ASSERT_EQ(FileLeaves(leaves), expectedPositions);
   ASSERT_EQ(g_vecGroups.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(g_vecGroups[i].path, expected[i].path);

@@ -3,6 +3,7 @@
 #include "model/group_table.h"
 #include "model/member_names.h"
 #include "model/type_names.h"
+#include "support/leaf_filing.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void PrintTo(const TypeNameCase& c, std::ostream* out) { *out << c.name; }
 class MakeTypeNameTest : public testing::TestWithParam<TypeNameCase> {};
 
 TEST_P(MakeTypeNameTest, SuffixesRepeatedNames) {
-  g_vecGroups.clear();
+  ClearGroups();
   for (const std::string& last : GetParam().lastComponents)
     g_vecGroups.push_back(Group({"root", last}, {"x"}, 2));
   IndexTypeNames();
@@ -109,9 +110,8 @@ void PrintTo(const MemberCase& c, std::ostream* out) { *out << c.name; }
 class MemberNamesTest : public testing::TestWithParam<MemberCase> {
  protected:
   void SetUp() override {
-    g_vecGroups.clear();
     g_mapMemberNames.clear();
-    for (const Stack& stack : GetParam().leaves) FindOrAddGroup(stack);
+    FileLeaves(GetParam().leaves);
     IndexMemberNames();
   }
 
@@ -190,10 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MemberCase>& info) { return info.param.name; });
 
 TEST(MemberNameTest, SecondCallReturnsStoredNameAndChangesNoCounter) {
-  g_vecGroups.clear();
   g_mapMemberNames.clear();
-  FindOrAddGroup({"config", "a", "x"});
-  FindOrAddGroup({"config", "b", "x"});
+  FileLeaves({{"config", "a", "x"}, {"config", "b", "x"}});
   IndexMemberNames();
   MakeMemberName("x", 0);
   EXPECT_EQ(MakeMemberName("x", 1), "BX");
@@ -204,11 +202,12 @@ TEST(MemberNameTest, SecondCallReturnsStoredNameAndChangesNoCounter) {
 }
 
 TEST(MemberNameTest, GroupsTwoHundredFiftySixApartShareKeys) {
-  g_vecGroups.clear();
   g_mapMemberNames.clear();
+  std::vector<Stack> stacks;
   for (int i = 0; i <= 256; ++i)
-    FindOrAddGroup(
+    stacks.push_back(
         {"config", "s" + std::to_string(i), i % 256 == 0 ? "x" : "v" + std::to_string(i)});
+  FileLeaves(stacks);
   IndexMemberNames();
   EXPECT_EQ(MakeMemberName("x", 0), "X");
   EXPECT_EQ(LookupMemberName("x", 256), "X");
