@@ -16,21 +16,32 @@ const char kCdataSection[] = "#cdata-section";
 
 std::int32_t IndexOf(std::size_t position) { return static_cast<std::int32_t>(position); }
 
-// Names, in the order the header writer settles them, as the rename counters
-// of the model expect: list types in table order, then entries.
-void MakeModelNames() {
-  IndexTypeNames();
-  IndexMemberNames();
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (IsListGroup(g_vecGroups[i])) MakeTypeName(g_vecGroups[i], IndexOf(i));
-  }
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (IsListGroup(g_vecGroups[i])) continue;
-    for (const std::string& member : g_vecGroups[i].members) {
-      if (member != kComment) MakeMemberName(member, IndexOf(i));
+// The type names of the list groups, by group index, and the entry names of
+// the other groups' members, made in the order that their rename counters
+// expect: list types in table order, then entries.
+struct ModelNames {
+  std::vector<std::int32_t> renameCounts;
+  std::vector<std::string> typeNames;
+  MemberNames memberNames;  // counts in renameCounts
+
+  ModelNames(const ModelNames&) = delete;
+  ModelNames& operator=(const ModelNames&) = delete;
+  ModelNames()
+      : renameCounts(g_vecGroups.size(), 0),
+        typeNames(g_vecGroups.size()),
+        memberNames(g_vecGroups, renameCounts) {
+    TypeNames types(renameCounts);
+    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+      if (IsListGroup(g_vecGroups[i])) typeNames[i] = types.Make(g_vecGroups[i], IndexOf(i));
+    }
+    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+      if (IsListGroup(g_vecGroups[i])) continue;
+      for (const std::string& member : g_vecGroups[i].members) {
+        if (member != kComment) memberNames.Make(member, IndexOf(i));
+      }
     }
   }
-}
+};
 
 // The names taken in one scope. A name already taken gets the smallest
 // suffix _2, _3, ... that frees it.
@@ -61,9 +72,10 @@ std::vector<GeneratedMember> MembersOf(const LeafGroup& group, bool isList) {
   return members;
 }
 
-void SettleListGroup(GeneratedGroup& settled, const LeafGroup& group, Scope& types) {
+void SettleListGroup(GeneratedGroup& settled, const LeafGroup& group, const std::string& typeName,
+                     Scope& types) {
   settled.isList = true;
-  settled.typeName = types.Claim(SafeIdentifier(group.typeName));
+  settled.typeName = types.Claim(SafeIdentifier(typeName));
   settled.members = MembersOf(group, true);
   Scope fields{"tag" + settled.typeName};
   for (GeneratedMember& member : settled.members)
@@ -73,7 +85,7 @@ void SettleListGroup(GeneratedGroup& settled, const LeafGroup& group, Scope& typ
 }  // namespace
 
 void SettleGeneratedNames(const std::string& parserName) {
-  MakeModelNames();
+  const ModelNames model;
   GeneratedNames names;
   names.parserName = SafeIdentifier(parserName);
   const std::string className = "C" + names.parserName;
@@ -85,7 +97,7 @@ void SettleGeneratedNames(const std::string& parserName) {
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
     if (!IsListGroup(g_vecGroups[i])) continue;
     GeneratedGroup& settled = names.groups[i];
-    SettleListGroup(settled, g_vecGroups[i], types);
+    SettleListGroup(settled, g_vecGroups[i], model.typeNames[i], types);
     for (const char* prefix : {"", "Get", "m_v"}) classNames.Take(prefix + settled.typeName);
   }
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
@@ -94,7 +106,7 @@ void SettleGeneratedNames(const std::string& parserName) {
     settled.members = MembersOf(g_vecGroups[i], false);
     for (GeneratedMember& member : settled.members) {
       member.identifier =
-          classNames.Claim(SafeIdentifier(LookupMemberName(*member.name, IndexOf(i))));
+          classNames.Claim(SafeIdentifier(model.memberNames.Lookup(*member.name, IndexOf(i))));
     }
     names.hasEntries = names.hasEntries || !settled.members.empty();
   }

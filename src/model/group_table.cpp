@@ -114,7 +114,7 @@ FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentCha
     return {*group, kept};
   }
   const auto added = static_cast<std::int32_t>(g_vecGroups.size());
-  g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, std::string(), 1, 0});
+  g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, 1});
   const std::string* kept = &*g_vecGroups.back().members.begin();
   if (group) {
     *group = added;

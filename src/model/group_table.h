@@ -11,9 +11,7 @@
 struct LeafGroup {
   std::set<std::string> members;  // std::string orders by unsigned bytes
   std::vector<std::string> path;  // document element down to the members' parent
-  std::string typeName;
   std::int32_t leafCount;
-  std::int32_t renameCount;
 };
 
 // Leaf records point at their member names; those stay in place when the

@@ -35,8 +35,6 @@ TEST_P(GroupTableTest, FilesEveryLeafIntoItsGroup) {
     EXPECT_EQ(g_vecGroups[i].path, c.groups[i].path) << "group " << i;
     EXPECT_EQ(g_vecGroups[i].members, c.groups[i].members) << "group " << i;
     EXPECT_EQ(g_vecGroups[i].leafCount, c.groups[i].leafCount) << "group " << i;
-    EXPECT_EQ(g_vecGroups[i].renameCount, 0);
-    EXPECT_EQ(g_vecGroups[i].typeName, "");
   }
 }
 
