@@ -1,6 +1,5 @@
 #include "emit/header_writer.h"
 
-#include "driver/class_name.h"
 #include "emit/banner.h"
 #include "emit/code_printer.h"
 #include "emit/output_file.h"
@@ -34,51 +33,46 @@ const char kDocumentMember[] = "\tIXMLDOMDocument2Ptr m_pXmlDoc;\n";
 const char kListMember[] = "\tvector<$T$> m_v$T$;\n";
 const char kClassTail[] = "};\n";
 
-void EmitStructs(CodePrinter& printer) {
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (!group.isList) continue;
-    printer.Emit(kStructHead, {{"T", group.typeName}});
-    for (const GeneratedMember& member : group.members)
-      printer.Emit(kStructMember, {{"member", member.identifier}});
-    printer.Emit(kStructTail, {{"T", group.typeName}});
+void EmitStructs(CodePrinter& printer, const GeneratedNames& names) {
+  for (const GeneratedList& list : names.lists) {
+    printer.Emit(kStructHead, {{"T", list.typeName}});
+    for (const GeneratedField& field : list.fields)
+      printer.Emit(kStructMember, {{"member", field.identifier}});
+    printer.Emit(kStructTail, {{"T", list.typeName}});
   }
 }
 
-void EmitEnumeration(CodePrinter& printer) {
+void EmitEnumeration(CodePrinter& printer, const GeneratedNames& names) {
   printer.Emit(kEnumHead);
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) continue;
-    for (const GeneratedMember& member : group.members)
-      printer.Emit(kEnumEntry, {{"name", member.identifier}});
-  }
+  for (const GeneratedEntry& entry : names.entries)
+    printer.Emit(kEnumEntry, {{"name", entry.identifier}});
   printer.Emit(kEnumTail);
 }
 
-void EmitForEachList(CodePrinter& printer, const char* fragment) {
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) printer.Emit(fragment, {{"T", group.typeName}});
-  }
+void EmitForEachList(CodePrinter& printer, const GeneratedNames& names, const char* fragment) {
+  for (const GeneratedList& list : names.lists) printer.Emit(fragment, {{"T", list.typeName}});
 }
 
 }  // namespace
 
-std::string HeaderText() {
-  SettleGeneratedNames(g_strClassName);
-  const bool hasEntries = g_generatedNames.hasEntries;
+std::string HeaderText(const GeneratedNames& names) {
+  const bool hasEntries = !names.entries.empty();
   CodePrinter printer;
   EmitBanner(printer);
   printer.Emit("#include \"common.h\"\n\n");
-  EmitStructs(printer);
-  printer.Emit(kClassHead, {{"N", g_generatedNames.parserName}});
-  if (hasEntries) EmitEnumeration(printer);
+  EmitStructs(printer, names);
+  printer.Emit(kClassHead, {{"N", names.safeParserName}});
+  if (hasEntries) EmitEnumeration(printer, names);
   printer.Emit(kParseDeclaration);
   if (hasEntries) printer.Emit(kValueAccessorDeclaration);
-  EmitForEachList(printer, kListAccessorDeclaration);
+  EmitForEachList(printer, names, kListAccessorDeclaration);
   printer.Emit(kPrivateHead);
   if (hasEntries) printer.Emit(kDocumentMember);
-  EmitForEachList(printer, kListMember);
+  EmitForEachList(printer, names, kListMember);
   printer.Emit(kClassTail);
   return printer.Text();
 }
 
-void WriteHeaderFile() { WriteOutputFile(g_strClassName + ".h", HeaderText()); }
+void WriteHeaderFile(const GeneratedNames& names) {
+  WriteOutputFile(names.parserName + ".h", HeaderText(names));
+}

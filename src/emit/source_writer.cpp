@@ -1,11 +1,9 @@
 #include "emit/source_writer.h"
 
-#include "driver/class_name.h"
 #include "emit/banner.h"
 #include "emit/code_printer.h"
 #include "emit/output_file.h"
 #include "model/generated_names.h"
-#include "model/group_table.h"
 
 namespace {
 
@@ -99,44 +97,37 @@ string C$N$::GetXMLValueByType(EmDataType emType)
 	}
 })tpl";
 
-void EmitTable(CodePrinter& printer) {
+void EmitTable(CodePrinter& printer, const GeneratedNames& names) {
   printer.Emit(kTableHead);
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    const GeneratedGroup& group = g_generatedNames.groups[i];
-    if (group.isList) continue;
-    const std::string groupXPath = PathText(g_vecGroups[i]);
-    for (const GeneratedMember& member : group.members) {
-      printer.Emit(kTableRow, {{"N", g_generatedNames.parserName},
-                               {"name", member.identifier},
-                               {"xpath", groupXPath + "/" + member.step}});
-    }
+  for (const GeneratedEntry& entry : names.entries) {
+    printer.Emit(kTableRow, {{"N", names.safeParserName},
+                             {"name", entry.identifier},
+                             {"xpath", entry.xpath}});
   }
   printer.Emit(kTableTail);
 }
 
-void EmitListBlock(CodePrinter& printer, const GeneratedGroup& group, const LeafGroup& leaves,
-                   const std::string& document, bool first) {
-  const std::string& type = group.typeName;
+void EmitListBlock(CodePrinter& printer, const GeneratedList& list, const std::string& document,
+                   bool first) {
+  const std::string& type = list.typeName;
   printer.Emit(kListClear, {{"T", type}});
   if (first) printer.Emit(kListLocals);
-  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", PathText(leaves)}, {"T", type}});
-  for (const GeneratedMember& member : group.members) {
-    printer.Emit(member.inEveryRecord ? kListField : kListOptionalField,
-                 {{"T", type}, {"member", member.identifier}, {"step", member.step}});
+  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", list.xpath}, {"T", type}});
+  for (const GeneratedField& field : list.fields) {
+    printer.Emit(field.inEveryRecord ? kListField : kListOptionalField,
+                 {{"T", type}, {"member", field.identifier}, {"step", field.step}});
   }
   printer.Emit(kListLoopTail, {{"T", type}});
 }
 
-void EmitParse(CodePrinter& printer, bool hasTable) {
+void EmitParse(CodePrinter& printer, const GeneratedNames& names, bool hasTable) {
   const std::string document = hasTable ? "m_pXmlDoc" : "pXmlDoc";
-  printer.Emit(kParseHead, {{"N", g_generatedNames.parserName}});
+  printer.Emit(kParseHead, {{"N", names.safeParserName}});
   if (!hasTable) printer.Emit(kParseLocalDocument);
   printer.Emit(kParseLoad, {{"doc", document}});
   bool first = true;
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    const GeneratedGroup& group = g_generatedNames.groups[i];
-    if (!group.isList) continue;
-    EmitListBlock(printer, group, g_vecGroups[i], document, first);
+  for (const GeneratedList& list : names.lists) {
+    EmitListBlock(printer, list, document, first);
     first = false;
   }
   printer.Emit(kParseTail);
@@ -144,22 +135,23 @@ void EmitParse(CodePrinter& printer, bool hasTable) {
 
 }  // namespace
 
-std::string SourceText() {
-  const std::string& parser = g_generatedNames.parserName;
-  const bool hasTable = g_generatedNames.hasEntries;
+std::string SourceText(const GeneratedNames& names) {
+  const std::string& parser = names.safeParserName;
+  const bool hasTable = !names.entries.empty();
   CodePrinter printer;
   EmitBanner(printer);
-  printer.Emit(kIncludes, {{"file", g_strClassName}});
-  if (hasTable) EmitTable(printer);
+  printer.Emit(kIncludes, {{"file", names.parserName}});
+  if (hasTable) EmitTable(printer, names);
   printer.Emit(kConstructorHead, {{"N", parser}});
   if (hasTable) printer.Emit(kConstructorDocument);
   printer.Emit(kConstructorTail);
-  EmitParse(printer, hasTable);
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", parser}});
-  }
+  EmitParse(printer, names, hasTable);
+  for (const GeneratedList& list : names.lists)
+    printer.Emit(kListAccessor, {{"T", list.typeName}, {"N", parser}});
   if (hasTable) printer.Emit(kValueAccessor, {{"N", parser}});
   return printer.Text();
 }
 
-void WriteSourceFile() { WriteOutputFile(g_strClassName + ".cpp", SourceText()); }
+void WriteSourceFile(const GeneratedNames& names) {
+  WriteOutputFile(names.parserName + ".cpp", SourceText(names));
+}
