@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "driver/class_name.h"
 #include "emit/header_writer.h"
 #include "emit/source_writer.h"
 #include "intake/document_loader.h"
 #include "intake/tree_walk.h"
+#include "model/generated_names.h"
 #include "model/group_table.h"
-#include "model/member_names.h"
+#include "model/parser_name.h"
 
 namespace {
 
@@ -23,21 +23,21 @@ void ResetTables() {
   g_vecLeaves.clear();
   g_leafTextStorage.reset();
   g_vecPathStack.clear();
-  g_mapMemberNames.clear();
-  g_strClassName.clear();
 }
 
 void RunPipeline(const std::string& sample) {
   IXMLDOMDocument2Ptr document = NewSampleDocument();
   if (!document->loadXML(sample)) return;
-  MakeClassName("sample.xml");
   WalkDocument(document);
   std::size_t dumped = 0;  // what the dump would read of every leaf
   for (const LeafRecord& leaf : g_vecLeaves)
     dumped += LeafPath(leaf).size() + std::strlen(leaf.value);
-  const std::string header = HeaderText();
-  const std::string source = SourceText();
+  const GeneratedNames names = SettleGeneratedNames(ParserName("sample.xml"));
+  const std::string header = HeaderText(names);
+  const std::string source = SourceText(names);
   if (header.empty() || source.empty() || dumped < g_vecLeaves.size()) __builtin_trap();
+  // Naming reads the table and writing reads the names: both again give the same.
+  if (HeaderText(SettleGeneratedNames(ParserName("sample.xml"))) != header) __builtin_trap();
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "driver/run.h"
 
-#include "driver/class_name.h"
 #include "driver/leaf_dump.h"
 #include "driver/output.h"
 #include "emit/header_writer.h"
 #include "emit/source_writer.h"
 #include "intake/document_loader.h"
 #include "intake/tree_walk.h"
+#include "model/generated_names.h"
 #include "model/group_table.h"
+#include "model/parser_name.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ void ClearTables() {
 void RunPhases(const char* path) {
   IXMLDOMDocument2Ptr document;
   OpenXmlDocument(path, document);
-  MakeClassName(path);
   WalkDocument(document);
   DumpLeaves();
-  WriteHeaderFile();  // settles the names that the source reads
-  WriteSourceFile();
+  const GeneratedNames names = SettleGeneratedNames(ParserName(path));
+  WriteHeaderFile(names);
+  WriteSourceFile(names);
 }
 
 // Returns the failure message, or null after success. Every DOM handle is

@@ -4,35 +4,106 @@
 
 namespace {
 
-std::size_t FindSpecial(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\n' || text[at] == '$') return at;
-  }
-  return std::string_view::npos;
+// The hole's name when `line` holds only indentation and one hole.
+bool IsBlockHole(std::string_view line, std::string_view& indent, std::string_view& name) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line[start] != '$' || line.size() < start + 3 ||
+      line.back() != '$')
+    return false;
+  name = line.substr(start + 1, line.size() - start - 2);
+  indent = line.substr(0, start);
+  return name.find('$') == std::string_view::npos;
 }
 
-std::string_view ValueOf(std::string_view name, CodePrinter::Vars vars) {
-  for (const auto& [hole, value] : vars) {
-    if (hole == name) return value;
+// Keeps the variables of an Emit call visible while it runs.
+class FramePush {
+ public:
+  FramePush(std::vector<const CodePrinter::Vars*>& frames, const CodePrinter::Vars& vars)
+      : frames_(frames) {
+    frames_.push_back(&vars);
+  }
+  ~FramePush() { frames_.pop_back(); }
+  FramePush(const FramePush&) = delete;
+  FramePush& operator=(const FramePush&) = delete;
+
+ private:
+  std::vector<const CodePrinter::Vars*>& frames_;
+};
+
+}  // namespace
+
+void CodePrinter::Emit(Vars vars, std::string_view text) {
+  const FramePush frame(frames_, vars);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const bool lineFeed = end != std::string_view::npos;
+    const std::string_view line = text.substr(0, end);
+    std::string_view indent;
+    std::string_view name;
+    if (IsBlockHole(line, indent, name)) {
+      EmitBlock(indent, Lookup(name), lineFeed);
+    } else {
+      EmitLine(line);
+      if (lineFeed) Put("\n");
+    }
+    text.remove_prefix(lineFeed ? end + 1 : text.size());
+  }
+}
+
+CodePrinter::Value CodePrinter::Lookup(std::string_view name) const {
+  for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+    for (const Var& var : **frame) {
+      if (var.name == name) return var.value;
+    }
+  }
+  for (const auto& [fileName, text] : fileVars_) {
+    if (fileName == name) return Value(text);
   }
   throw std::logic_error("template hole without a value: " + std::string(name));
 }
 
-}  // namespace
-
-void CodePrinter::Emit(std::string_view text, Vars vars) {
-  while (!text.empty()) {
-    const std::size_t special = FindSpecial(text);
-    text_.append(text.substr(0, special));
-    if (special == std::string_view::npos) return;
-    if (text[special] == '\n') {
-      text_ += "\r\n";
-      text.remove_prefix(special + 1);
-      continue;
-    }
-    const std::size_t end = text.find('$', special + 1);
+void CodePrinter::EmitLine(std::string_view line) {
+  for (std::size_t hole = line.find('$'); hole != std::string_view::npos; hole = line.find('$')) {
+    const std::size_t end = line.find('$', hole + 1);
     if (end == std::string_view::npos) throw std::logic_error("unclosed template hole");
-    text_.append(ValueOf(text.substr(special + 1, end - special - 1), vars));
+    Put(line.substr(0, hole));
+    const Value value = Lookup(line.substr(hole + 1, end - hole - 1));
+    if (value.IsCallback()) {
+      value.Run();
+    } else {
+      Put(value.Text());
+    }
+    line.remove_prefix(end + 1);
+  }
+  Put(line);
+}
+
+void CodePrinter::EmitBlock(std::string_view indent, const Value& value, bool lineFeed) {
+  if (!value.IsCallback() && value.Text().empty()) return;
+  const std::size_t outer = indent_.size();
+  indent_.append(indent);
+  if (value.IsCallback()) {
+    value.Run();
+  } else {
+    Put(value.Text());
+    if (lineFeed) Put("\n");
+  }
+  indent_.resize(outer);
+}
+
+// Indents each line that holds text; empty lines stay empty.
+void CodePrinter::Put(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view part = text.substr(0, end);
+    if (!part.empty()) {
+      if (atLineStart_) text_ += indent_;
+      text_ += part;
+      atLineStart_ = false;
+    }
+    if (end == std::string_view::npos) return;
+    text_ += "\r\n";
+    atLineStart_ = true;
     text.remove_prefix(end + 1);
   }
 }

@@ -1,21 +1,68 @@
 #pragma once
 
-// Collects generated text from templates. A template is written as the code
-// it produces, with holes such as $T$ filled verbatim from the model; each
-// line feed of a template becomes CR LF, whatever the platform.
+// Collects generated text from templates, in the manner of protobuf's
+// io/printer. A template is written as the code it produces, with named
+// holes such as $T$; each line feed becomes CR LF, whatever the platform.
+//
+// A hole takes a text, put in as it is, or a callback that emits in its
+// place. A hole alone on its line is a block: what it puts in starts each
+// of its lines with the line's indentation. A callback's block replaces the
+// whole line, line feed included, since it emits whole lines; an empty text
+// removes the line.
+//
+// A hole is looked up in the running Emit calls, innermost first, then in
+// the variables that the printer was made with, which hold for the file.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 class CodePrinter {
  public:
-  using Vars = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+  class Value {
+   public:
+    Value(std::string_view text) : text_(text) {}
+    Value(const std::string& text) : text_(text) {}
+    Value(const char* text) : text_(text) {}
+    template <typename Callback,
+              typename = std::enable_if_t<std::is_invocable_r_v<void, Callback&>>>
+    Value(Callback emit) : emit_(std::move(emit)) {}
 
-  void Emit(std::string_view text, Vars vars = {});
+    bool IsCallback() const { return static_cast<bool>(emit_); }
+    std::string_view Text() const { return text_; }
+    void Run() const { emit_(); }
+
+   private:
+    std::string_view text_;
+    std::function<void()> emit_;
+  };
+
+  struct Var {
+    std::string_view name;
+    Value value;
+  };
+  using Vars = std::initializer_list<Var>;
+  using FileVars = std::vector<std::pair<std::string, std::string>>;
+
+  explicit CodePrinter(FileVars fileVars = {}) : fileVars_(std::move(fileVars)) {}
+
+  void Emit(Vars vars, std::string_view text);
+  void Emit(std::string_view text) { Emit({}, text); }
   const std::string& Text() const { return text_; }
 
  private:
+  Value Lookup(std::string_view name) const;
+  void EmitLine(std::string_view line);
+  void EmitBlock(std::string_view indent, const Value& value, bool lineFeed);
+  void Put(std::string_view text);
+
+  FileVars fileVars_;
+  std::vector<const Vars*> frames_;  // of the running Emit calls, outermost first
+  std::string indent_;               // of the running blocks
+  bool atLineStart_ = true;
   std::string text_;
 };

@@ -1,84 +1,97 @@
 #include "emit/header_writer.h"
 
-#include "driver/class_name.h"
 #include "emit/banner.h"
 #include "emit/code_printer.h"
 #include "emit/output_file.h"
-#include "model/generated_names.h"
 
 namespace {
 
-const char kStructHead[] = R"tpl(typedef struct tag$T$
-{
-)tpl";
-const char kStructMember[] = "\tstring $member$;\n";
-const char kStructTail[] = "}$T$;\n";
+const char kHeader[] = R"tpl($banner$
+#include "common.h"
 
-const char kClassHead[] = R"tpl(class C$N$
+$structs$
+$class$
+)tpl";
+
+const char kStruct[] = R"tpl(typedef struct tag$T$
+{
+	$fields$
+}$T$;
+)tpl";
+
+const char kClass[] = R"tpl(class C$N$
 {
 public:
 	C$N$(const TCHAR*  a_pszFilePath);
 	virtual ~C$N$(){}
+	$enumeration$
+	bool Parse();
+	$value_accessor$
+	$list_accessors$
+private:
+	string m_strFilePath;
+	$document$
+	$lists$
+};
 )tpl";
 
-const char kEnumHead[] = "\tenum EmDataType\n\t{\n";
-const char kEnumEntry[] = "\t\t$name$,\n";
-const char kEnumTail[] = "\t};\n";
+const char kEnumeration[] = R"tpl(enum EmDataType
+{
+	$entries$
+};
+)tpl";
 
-const char kParseDeclaration[] = "\tbool Parse();\n";
-const char kValueAccessorDeclaration[] = "\tstring GetXMLValueByType(EmDataType emType);\n";
-const char kListAccessorDeclaration[] = "\tvector<$T$>& Get$T$();\n";
-
-const char kPrivateHead[] = "private:\n\tstring m_strFilePath;\n";
-const char kDocumentMember[] = "\tIXMLDOMDocument2Ptr m_pXmlDoc;\n";
-const char kListMember[] = "\tvector<$T$> m_v$T$;\n";
-const char kClassTail[] = "};\n";
-
-void EmitStructs(CodePrinter& printer) {
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (!group.isList) continue;
-    printer.Emit(kStructHead, {{"T", group.typeName}});
-    for (const GeneratedMember& member : group.members)
-      printer.Emit(kStructMember, {{"member", member.identifier}});
-    printer.Emit(kStructTail, {{"T", group.typeName}});
-  }
+void EmitStruct(CodePrinter& p, const GeneratedList& list) {
+  p.Emit({{"T", list.typeName},
+          {"fields",
+           [&] {
+             for (const GeneratedField& field : list.fields)
+               p.Emit({{"field", field.identifier}}, "string $field$;\n");
+           }}},
+         kStruct);
 }
 
-void EmitEnumeration(CodePrinter& printer) {
-  printer.Emit(kEnumHead);
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) continue;
-    for (const GeneratedMember& member : group.members)
-      printer.Emit(kEnumEntry, {{"name", member.identifier}});
-  }
-  printer.Emit(kEnumTail);
+void EmitEnumeration(CodePrinter& p, const GeneratedNames& names) {
+  p.Emit({{"entries",
+           [&] {
+             for (const GeneratedEntry& entry : names.entries)
+               p.Emit({{"entry", entry.identifier}}, "$entry$,\n");
+           }}},
+         kEnumeration);
 }
 
-void EmitForEachList(CodePrinter& printer, const char* fragment) {
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) printer.Emit(fragment, {{"T", group.typeName}});
-  }
+// Emits `line` once for each list, with its type name as $T$.
+void EmitForEachList(CodePrinter& p, const GeneratedNames& names, const char* line) {
+  for (const GeneratedList& list : names.lists) p.Emit({{"T", list.typeName}}, line);
+}
+
+void EmitClass(CodePrinter& p, const GeneratedNames& names) {
+  const bool hasEntries = !names.entries.empty();
+  p.Emit({{"enumeration",
+           [&] {
+             if (hasEntries) EmitEnumeration(p, names);
+           }},
+          {"value_accessor", hasEntries ? "string GetXMLValueByType(EmDataType emType);" : ""},
+          {"list_accessors", [&] { EmitForEachList(p, names, "vector<$T$>& Get$T$();\n"); }},
+          {"document", hasEntries ? "IXMLDOMDocument2Ptr m_pXmlDoc;" : ""},
+          {"lists", [&] { EmitForEachList(p, names, "vector<$T$> m_v$T$;\n"); }}},
+         kClass);
 }
 
 }  // namespace
 
-std::string HeaderText() {
-  SettleGeneratedNames(g_strClassName);
-  const bool hasEntries = g_generatedNames.hasEntries;
-  CodePrinter printer;
-  EmitBanner(printer);
-  printer.Emit("#include \"common.h\"\n\n");
-  EmitStructs(printer);
-  printer.Emit(kClassHead, {{"N", g_generatedNames.parserName}});
-  if (hasEntries) EmitEnumeration(printer);
-  printer.Emit(kParseDeclaration);
-  if (hasEntries) printer.Emit(kValueAccessorDeclaration);
-  EmitForEachList(printer, kListAccessorDeclaration);
-  printer.Emit(kPrivateHead);
-  if (hasEntries) printer.Emit(kDocumentMember);
-  EmitForEachList(printer, kListMember);
-  printer.Emit(kClassTail);
-  return printer.Text();
+std::string HeaderText(const GeneratedNames& names) {
+  CodePrinter p({{"N", names.safeParserName}});
+  p.Emit({{"banner", [&] { EmitBanner(p); }},
+          {"structs",
+           [&] {
+             for (const GeneratedList& list : names.lists) EmitStruct(p, list);
+           }},
+          {"class", [&] { EmitClass(p, names); }}},
+         kHeader);
+  return p.Text();
 }
 
-void WriteHeaderFile() { WriteOutputFile(g_strClassName + ".h", HeaderText()); }
+void WriteHeaderFile(const GeneratedNames& names) {
+  WriteOutputFile(names.parserName + ".h", HeaderText(names));
+}

@@ -1,13 +1,13 @@
 #pragma once
 
 // The generated header <Name>.h: a struct per list group and the parser
-// class. Writing it settles every type name and enumeration name, which the
-// source writer reads afterwards.
+// class, from the settled names.
 
 #include <string>
 
-// The header's text; names the list groups and the members on the way.
-std::string HeaderText();
+#include "model/generated_names.h"
+
+std::string HeaderText(const GeneratedNames& names);
 
 // Writes HeaderText() to <Name>.h, or throws "Fail to write output file !".
-void WriteHeaderFile();
+void WriteHeaderFile(const GeneratedNames& names);

@@ -1,76 +1,97 @@
 #include "emit/source_writer.h"
 
-#include "driver/class_name.h"
 #include "emit/banner.h"
 #include "emit/code_printer.h"
 #include "emit/output_file.h"
-#include "model/generated_names.h"
-#include "model/group_table.h"
 
 namespace {
 
-const char kIncludes[] = R"tpl(#include "$file$.h"
+// The accessors start on a line of their own and leave the last line open:
+// the file ends without a line feed.
+const char kSource[] = R"tpl($banner$
+#include "$file$.h"
 #include "Utils.h"
 
-)tpl";
-
-const char kTableHead[] = "static MapInt2String enum2XPath[] =\n{\n";
-const char kTableRow[] = "\t{C$N$::EmDataType::$name$, _T(\"$xpath$\")},\n";
-const char kTableTail[] = "\t{-1,_T(\"\")},\n};\n";
-
-const char kConstructorHead[] = R"tpl(C$N$::C$N$(const TCHAR*  a_pszFilePath)
+$table$
+C$N$::C$N$(const TCHAR*  a_pszFilePath)
 {
 	m_strFilePath=a_pszFilePath;
-)tpl";
-const char kConstructorDocument[] = "\tm_pXmlDoc = NULL;\n";
-const char kConstructorTail[] = "}\n\n";
+	$reset_document$
+}
 
-const char kParseHead[] = "bool C$N$::Parse()\n{\n";
-const char kParseLocalDocument[] = "\tIXMLDOMDocument2Ptr pXmlDoc;\n\n";
-const char kParseLoad[] = R"tpl(	if(!LoadXmlFile(m_strFilePath.c_str(),$doc$))
+$parse$
+$list_accessors$
+$value_accessor$)tpl";
+
+const char kTable[] = R"tpl(static MapInt2String enum2XPath[] =
+{
+	$rows$
+	{-1,_T("")},
+};
+)tpl";
+
+const char kParse[] = R"tpl(bool C$N$::Parse()
+{
+	$local_document$
+	if(!LoadXmlFile(m_strFilePath.c_str(),$doc$))
 	{
 		return false;
 	}
 
+	$lists$
+	return true;
+}
 )tpl";
 
-const char kListClear[] = "\tm_v$T$.clear();\n\n";
-const char kListLocals[] = "\tIXMLDOMNodeListPtr psNodeList;\n\tlong len;\n\tlong i;\n";
-const char kListLoopHead[] = R"tpl(	psNodeList = $doc$->selectNodes("$xpath$");
-	if (psNodeList == NULL)
-		return false;
+// Without the enumeration nothing else reads the document, so Parse() keeps
+// it to itself; an empty line follows.
+const char kLocalDocument[] = "IXMLDOMDocument2Ptr pXmlDoc;\n";
 
-	len = psNodeList->length;
-	for (i = 0; i< len; i++)
+const char kListBlock[] = R"tpl(m_v$T$.clear();
+
+$locals$
+psNodeList = $doc$->selectNodes("$xpath$");
+if (psNodeList == NULL)
+	return false;
+
+len = psNodeList->length;
+for (i = 0; i< len; i++)
+{
+	IXMLDOMNodePtr psNode = psNodeList->item[i];
+
+	if (psNode != NULL)
 	{
-		IXMLDOMNodePtr psNode = psNodeList->item[i];
-
-		if (psNode != NULL)
+		IXMLDOMElementPtr psElement = psNode;
+		if (psElement != NULL)
 		{
-			IXMLDOMElementPtr psElement = psNode;
-			if (psElement != NULL)
+			try
 			{
-				try
-				{
-					$T$ a$T$;
-)tpl";
-const char kListField[] =
-    "\t\t\t\t\ta$T$.$member$=(const TCHAR*)psElement->selectSingleNode(\"$step$\")->Gettext();\n";
-// A field that some record of the sample lacks reads as empty where missing.
-const char kListOptionalField[] = "\t\t\t\t\ta$T$.$member$=GetChildText(psElement,\"$step$\");\n";
-const char kListLoopTail[] = R"tpl(					m_v$T$.push_back(a$T$);
-				}
-				catch(...)
-				{
-					m_v$T$.clear();
+				$T$ a$T$;
+				$fields$
+				m_v$T$.push_back(a$T$);
+			}
+			catch(...)
+			{
+				m_v$T$.clear();
 
-					return false;
-				}
+				return false;
 			}
 		}
 	}
+}
 )tpl";
-const char kParseTail[] = "\treturn true;\n}\n";
+
+// Declared by the first list block, and used by the others too.
+const char kListLocals[] = R"tpl(IXMLDOMNodeListPtr psNodeList;
+long len;
+long i;)tpl";
+
+const char kField[] =
+    R"tpl(a$T$.$field$=(const TCHAR*)psElement->selectSingleNode("$step$")->Gettext();
+)tpl";
+// A field that some record of the sample lacks reads as empty where missing.
+const char kOptionalField[] = R"tpl(a$T$.$field$=GetChildText(psElement,"$step$");
+)tpl";
 
 const char kListAccessor[] = R"tpl(
 vector<$T$>& C$N$::Get$T$()
@@ -99,67 +120,67 @@ string C$N$::GetXMLValueByType(EmDataType emType)
 	}
 })tpl";
 
-void EmitTable(CodePrinter& printer) {
-  printer.Emit(kTableHead);
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    const GeneratedGroup& group = g_generatedNames.groups[i];
-    if (group.isList) continue;
-    const std::string groupXPath = PathText(g_vecGroups[i]);
-    for (const GeneratedMember& member : group.members) {
-      printer.Emit(kTableRow, {{"N", g_generatedNames.parserName},
-                               {"name", member.identifier},
-                               {"xpath", groupXPath + "/" + member.step}});
-    }
-  }
-  printer.Emit(kTableTail);
+void EmitTable(CodePrinter& p, const GeneratedNames& names) {
+  p.Emit({{"rows",
+           [&] {
+             for (const GeneratedEntry& entry : names.entries)
+               p.Emit({{"entry", entry.identifier}, {"xpath", entry.xpath}},
+                      R"tpl({C$N$::EmDataType::$entry$, _T("$xpath$")},
+)tpl");
+           }}},
+         kTable);
 }
 
-void EmitListBlock(CodePrinter& printer, const GeneratedGroup& group, const LeafGroup& leaves,
-                   const std::string& document, bool first) {
-  const std::string& type = group.typeName;
-  printer.Emit(kListClear, {{"T", type}});
-  if (first) printer.Emit(kListLocals);
-  printer.Emit(kListLoopHead, {{"doc", document}, {"xpath", PathText(leaves)}, {"T", type}});
-  for (const GeneratedMember& member : group.members) {
-    printer.Emit(member.inEveryRecord ? kListField : kListOptionalField,
-                 {{"T", type}, {"member", member.identifier}, {"step", member.step}});
-  }
-  printer.Emit(kListLoopTail, {{"T", type}});
+void EmitListBlock(CodePrinter& p, const GeneratedList& list, bool first) {
+  p.Emit({{"T", list.typeName},
+          {"xpath", list.xpath},
+          {"locals", first ? kListLocals : ""},
+          {"fields",
+           [&] {
+             for (const GeneratedField& field : list.fields)
+               p.Emit({{"field", field.identifier}, {"step", field.step}},
+                      field.inEveryRecord ? kField : kOptionalField);
+           }}},
+         kListBlock);
 }
 
-void EmitParse(CodePrinter& printer, bool hasTable) {
-  const std::string document = hasTable ? "m_pXmlDoc" : "pXmlDoc";
-  printer.Emit(kParseHead, {{"N", g_generatedNames.parserName}});
-  if (!hasTable) printer.Emit(kParseLocalDocument);
-  printer.Emit(kParseLoad, {{"doc", document}});
-  bool first = true;
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    const GeneratedGroup& group = g_generatedNames.groups[i];
-    if (!group.isList) continue;
-    EmitListBlock(printer, group, g_vecGroups[i], document, first);
-    first = false;
-  }
-  printer.Emit(kParseTail);
+void EmitParse(CodePrinter& p, const GeneratedNames& names) {
+  const bool hasTable = !names.entries.empty();
+  p.Emit({{"local_document", hasTable ? "" : kLocalDocument},
+          {"doc", hasTable ? "m_pXmlDoc" : "pXmlDoc"},
+          {"lists",
+           [&] {
+             for (const GeneratedList& list : names.lists)
+               EmitListBlock(p, list, &list == &names.lists.front());
+           }}},
+         kParse);
 }
 
 }  // namespace
 
-std::string SourceText() {
-  const std::string& parser = g_generatedNames.parserName;
-  const bool hasTable = g_generatedNames.hasEntries;
-  CodePrinter printer;
-  EmitBanner(printer);
-  printer.Emit(kIncludes, {{"file", g_strClassName}});
-  if (hasTable) EmitTable(printer);
-  printer.Emit(kConstructorHead, {{"N", parser}});
-  if (hasTable) printer.Emit(kConstructorDocument);
-  printer.Emit(kConstructorTail);
-  EmitParse(printer, hasTable);
-  for (const GeneratedGroup& group : g_generatedNames.groups) {
-    if (group.isList) printer.Emit(kListAccessor, {{"T", group.typeName}, {"N", parser}});
-  }
-  if (hasTable) printer.Emit(kValueAccessor, {{"N", parser}});
-  return printer.Text();
+std::string SourceText(const GeneratedNames& names) {
+  const bool hasTable = !names.entries.empty();
+  CodePrinter p({{"N", names.safeParserName}, {"file", names.parserName}});
+  p.Emit({{"banner", [&] { EmitBanner(p); }},
+          {"table",
+           [&] {
+             if (hasTable) EmitTable(p, names);
+           }},
+          {"reset_document", hasTable ? "m_pXmlDoc = NULL;" : ""},
+          {"parse", [&] { EmitParse(p, names); }},
+          {"list_accessors",
+           [&] {
+             for (const GeneratedList& list : names.lists)
+               p.Emit({{"T", list.typeName}}, kListAccessor);
+           }},
+          {"value_accessor",
+           [&] {
+             if (hasTable) p.Emit(kValueAccessor);
+           }}},
+         kSource);
+  return p.Text();
 }
 
-void WriteSourceFile() { WriteOutputFile(g_strClassName + ".cpp", SourceText()); }
+void WriteSourceFile(const GeneratedNames& names) {
+  WriteOutputFile(names.parserName + ".cpp", SourceText(names));
+}

@@ -1,11 +1,13 @@
 #pragma once
 
 // The generated source <Name>.cpp: the XPath table and the definitions of
-// the parser class. It only reads the names that the header writer settled.
+// the parser class, from the settled names.
 
 #include <string>
 
-std::string SourceText();
+#include "model/generated_names.h"
+
+std::string SourceText(const GeneratedNames& names);
 
 // Writes SourceText() to <Name>.cpp, or throws "Fail to write output file !".
-void WriteSourceFile();
+void WriteSourceFile(const GeneratedNames& names);

@@ -8,30 +8,43 @@
 #include "model/member_names.h"
 #include "model/type_names.h"
 
-GeneratedNames g_generatedNames;
-
 namespace {
 
 const char kComment[] = "#comment";
 const char kCdataSection[] = "#cdata-section";
 
+std::string StepOf(const std::string& member) {
+  return member == kCdataSection ? "text()" : member;
+}
+
 std::int32_t IndexOf(std::size_t position) { return static_cast<std::int32_t>(position); }
 
-// Names, in the order the header writer settles them, as the rename counters
-// of the model expect: list types in table order, then entries.
-void MakeModelNames() {
-  IndexTypeNames();
-  IndexMemberNames();
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (IsListGroup(g_vecGroups[i])) MakeTypeName(g_vecGroups[i], IndexOf(i));
-  }
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (IsListGroup(g_vecGroups[i])) continue;
-    for (const std::string& member : g_vecGroups[i].members) {
-      if (member != kComment) MakeMemberName(member, IndexOf(i));
+// The type names of the list groups, by group index, and the entry names of
+// the other groups' members, made in the order that their rename counters
+// expect: list types in table order, then entries.
+struct ModelNames {
+  std::vector<std::int32_t> renameCounts;
+  std::vector<std::string> typeNames;
+  MemberNames memberNames;  // counts in renameCounts
+
+  ModelNames(const ModelNames&) = delete;
+  ModelNames& operator=(const ModelNames&) = delete;
+  ModelNames()
+      : renameCounts(g_vecGroups.size(), 0),
+        typeNames(g_vecGroups.size()),
+        memberNames(g_vecGroups, renameCounts) {
+    TypeNames types(renameCounts);
+    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+      if (IsListGroup(g_vecGroups[i])) typeNames[i] = types.Make(g_vecGroups[i], IndexOf(i));
+    }
+    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+      if (IsListGroup(g_vecGroups[i])) continue;
+      for (const std::string& member : g_vecGroups[i].members) {
+        if (member != kComment) memberNames.Make(member, IndexOf(i));
+      }
     }
   }
-}
+};
 
 // The names taken in one scope. A name already taken gets the smallest
 // suffix _2, _3, ... that frees it.
@@ -58,52 +71,46 @@ class Scope {
   std::unordered_map<std::string, int> nextSuffix_;
 };
 
-std::vector<GeneratedMember> MembersOf(const LeafGroup& group, bool isList) {
-  std::vector<GeneratedMember> members;
+GeneratedList ListOf(const LeafGroup& group, const std::string& typeName, Scope& types) {
+  GeneratedList list{types.Claim(SafeIdentifier(typeName)), PathText(group), {}};
+  Scope fields{"tag" + list.typeName};
   for (const std::string& member : group.members) {
     if (member == kComment) continue;
-    members.push_back({&member, std::string(), member == kCdataSection ? "text()" : member,
-                       isList && EveryRecordHolds(group, member)});
+    list.fields.push_back(
+        {fields.Claim(SafeIdentifier(member)), StepOf(member), EveryRecordHolds(group, member)});
   }
-  return members;
+  return list;
 }
 
-void SettleListGroup(GeneratedGroup& settled, const LeafGroup& group, Scope& types) {
-  settled.isList = true;
-  settled.typeName = types.Claim(SafeIdentifier(group.typeName));
-  settled.members = MembersOf(group, true);
-  Scope fields{"tag" + settled.typeName};
-  for (GeneratedMember& member : settled.members)
-    member.identifier = fields.Claim(SafeIdentifier(*member.name));
+void AddEntries(std::vector<GeneratedEntry>& entries, const LeafGroup& group,
+                std::int32_t groupIndex, const MemberNames& memberNames, Scope& classNames) {
+  const std::string groupXPath = PathText(group);
+  for (const std::string& member : group.members) {
+    if (member == kComment) continue;
+    entries.push_back({classNames.Claim(SafeIdentifier(memberNames.Lookup(member, groupIndex))),
+                       groupXPath + "/" + StepOf(member)});
+  }
 }
 
 }  // namespace
 
-void SettleGeneratedNames(const std::string& parserName) {
-  MakeModelNames();
-  GeneratedNames names;
-  names.parserName = SafeIdentifier(parserName);
-  const std::string className = "C" + names.parserName;
-  names.groups.resize(g_vecGroups.size());
+GeneratedNames SettleGeneratedNames(const std::string& parserName) {
+  const ModelNames model;
+  GeneratedNames names{parserName, SafeIdentifier(parserName), {}, {}};
+  const std::string className = "C" + names.safeParserName;
   // A type that a member function of the class hides would not compile.
   Scope types{className, "Parse"};
   Scope classNames{className, "Parse", "GetXMLValueByType", "EmDataType", "m_strFilePath",
                    "m_pXmlDoc"};
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
     if (!IsListGroup(g_vecGroups[i])) continue;
-    GeneratedGroup& settled = names.groups[i];
-    SettleListGroup(settled, g_vecGroups[i], types);
-    for (const char* prefix : {"", "Get", "m_v"}) classNames.Take(prefix + settled.typeName);
+    names.lists.push_back(ListOf(g_vecGroups[i], model.typeNames[i], types));
+    for (const char* prefix : {"", "Get", "m_v"})
+      classNames.Take(prefix + names.lists.back().typeName);
   }
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (IsListGroup(g_vecGroups[i])) continue;
-    GeneratedGroup& settled = names.groups[i];
-    settled.members = MembersOf(g_vecGroups[i], false);
-    for (GeneratedMember& member : settled.members) {
-      member.identifier =
-          classNames.Claim(SafeIdentifier(LookupMemberName(*member.name, IndexOf(i))));
-    }
-    names.hasEntries = names.hasEntries || !settled.members.empty();
+    if (!IsListGroup(g_vecGroups[i]))
+      AddEntries(names.entries, g_vecGroups[i], IndexOf(i), model.memberNames, classNames);
   }
-  g_generatedNames = std::move(names);
+  return names;
 }

@@ -1,35 +1,40 @@
 #pragma once
 
-// The names that the generated code uses, settled once the type and entry
-// names are made: each a valid C++ identifier, unique in its scope, read by
-// both writers.
+// The names that the generated code uses: each a valid C++ identifier,
+// unique in its scope, settled in one step once the walk has filled the
+// group table, and read by both writers.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct GeneratedMember {
-  const std::string* name;  // as the document writes it, in the group's members
-  std::string identifier;   // the struct field of a list, the entry of a value
-  std::string step;         // its XPath step: the name, or text() for CDATA
-  bool inEveryRecord;       // of a list: every record of the sample holds it
+struct GeneratedField {
+  std::string identifier;  // of the struct field
+  std::string step;        // its XPath step: the member's name, or text() for CDATA
+  bool inEveryRecord;      // every record of the sample holds it
 };
 
-struct GeneratedGroup {
-  bool isList = false;
-  std::string typeName;                  // of a list group
-  std::vector<GeneratedMember> members;  // in set order; comments take no part
+// A list group: a struct, and a vector filled by Parse().
+struct GeneratedList {
+  std::string typeName;
+  std::string xpath;                   // of its records
+  std::vector<GeneratedField> fields;  // in set order; comments take no part
+};
+
+// A member of a non-list group: an entry of the enumeration.
+struct GeneratedEntry {
+  std::string identifier;
+  std::string xpath;
 };
 
 struct GeneratedNames {
-  std::string parserName;              // of the class "C" + parserName
-  std::vector<GeneratedGroup> groups;  // by group index
-  bool hasEntries = false;             // the enumeration and its table exist
+  std::string parserName;               // as the sample's file name gives it: names the files
+  std::string safeParserName;           // the class is "C" + safeParserName
+  std::vector<GeneratedList> lists;     // in table order
+  std::vector<GeneratedEntry> entries;  // groups in table order, members in set order
 };
 
-extern GeneratedNames g_generatedNames;
-
 // Makes the type names of the list groups and the entry names of the other
-// groups' members, in the order the header writes them, then settles
-// g_generatedNames from them and from the file's parser name.
-void SettleGeneratedNames(const std::string& parserName);
+// groups' members, then the identifiers of the generated code from them and
+// from the parser name. It reads the group table and changes nothing, so
+// that every call gives the same names.
+GeneratedNames SettleGeneratedNames(const std::string& parserName);

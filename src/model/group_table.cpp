@@ -57,22 +57,6 @@ class ChainTable {
     return memberOf_[static_cast<std::size_t>(chain)];
   }
 
-  // Re-indexes a table that was emptied or filled other than through here.
-  void Sync() {
-    if (indexed_ == g_vecGroups.size()) return;
-    groupOf_.assign(groupOf_.size(), -1);
-    memberOf_.assign(memberOf_.size(), nullptr);
-    indexed_ = 0;
-    while (indexed_ < g_vecGroups.size()) {
-      const std::vector<std::string>& path = g_vecGroups[indexed_].path;
-      std::int32_t& group = GroupOf(ChainOf(path));
-      if (!path.empty() && group < 0) group = static_cast<std::int32_t>(indexed_);
-      ++indexed_;
-    }
-  }
-
-  void NoteAdded() { ++indexed_; }
-
   static constexpr std::int32_t kDocumentElement = 0;
 
  private:
@@ -85,7 +69,6 @@ class ChainTable {
   std::vector<std::int64_t> elements_{0};
   std::vector<std::int64_t> holders_{0};
   std::vector<std::int64_t> lastHolder_{-1};
-  std::size_t indexed_ = 0;
 };
 
 ChainTable g_chains;
@@ -120,7 +103,6 @@ bool EveryRecordHolds(const LeafGroup& group, const std::string& member) {
 
 FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain,
                    std::int32_t leafChain) {
-  g_chains.Sync();
   const std::string& member = stack.back();
   // A one-entry stack, text right below the document element, always opens a group.
   std::int32_t* group = stack.size() > 1 ? &g_chains.GroupOf(parentChain) : nullptr;
@@ -132,20 +114,11 @@ FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentCha
     return {*group, kept};
   }
   const auto added = static_cast<std::int32_t>(g_vecGroups.size());
-  g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, std::string(), 1, 0});
-  g_chains.NoteAdded();
+  g_vecGroups.push_back(LeafGroup{{member}, {stack.begin(), stack.end() - 1}, 1});
   const std::string* kept = &*g_vecGroups.back().members.begin();
   if (group) {
     *group = added;
     g_chains.MemberOf(leafChain) = kept;
   }
   return {added, kept};
-}
-
-std::int32_t FindOrAddGroup(const std::vector<std::string>& stack) {
-  std::int32_t parentChain = ChainTable::kDocumentElement;
-  for (std::size_t i = 1; i + 1 < stack.size(); ++i)
-    parentChain = ChainWithName(parentChain, stack[i]);
-  const std::int32_t leafChain = stack.size() > 1 ? ChainWithName(parentChain, stack.back()) : 0;
-  return FileLeaf(stack, parentChain, leafChain).groupIndex;
 }

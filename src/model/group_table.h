@@ -11,16 +11,15 @@
 struct LeafGroup {
   std::set<std::string> members;  // std::string orders by unsigned bytes
   std::vector<std::string> path;  // document element down to the members' parent
-  std::string typeName;
   std::int32_t leafCount;
-  std::int32_t renameCount;
 };
 
 // Leaf records point at their member names; those stay in place when the
 // table grows only because moving a set keeps its elements where they are.
 static_assert(std::is_nothrow_move_constructible_v<LeafGroup>);
 
-// Only ever appended to: a group's position is its identity for the run.
+// Only ever appended to, by FileLeaf: a group's position is its identity for
+// the run. Emptied only by ClearGroups, as the chains point into it.
 extern std::vector<LeafGroup> g_vecGroups;
 
 // Empties the group table and forgets the chains numbered for it.
@@ -28,10 +27,6 @@ void ClearGroups();
 
 // "/" before each element of the group's path: the parent of its members.
 std::string PathText(const LeafGroup& group);
-
-// Files the leaf whose element-name stack is `stack` (the document element
-// first, the member name last) and returns the position of its group.
-std::int32_t FindOrAddGroup(const std::vector<std::string>& stack);
 
 struct FiledLeaf {
   std::int32_t groupIndex;
@@ -55,9 +50,10 @@ void NoteMemberInRecord(std::int32_t parentChain, std::int32_t leafChain);
 // member.
 bool EveryRecordHolds(const LeafGroup& group, const std::string& member);
 
-// FindOrAddGroup for a walk that knows the numbers of the leaf's parent chain
-// (stack entries 1 to n-2) and of its own (entries 1 to n-1), so that filing
-// costs the same at any depth. Also tells where the group keeps the member's
-// name.
+// Files the leaf whose element-name stack is `stack` (the document element
+// first, the member name last): tells the position of its group and where
+// the group keeps the member's name. The walk gives the numbers of the
+// leaf's parent chain (stack entries 1 to n-2) and of its own (entries 1 to
+// n-1), so that filing costs the same at any depth.
 FiledLeaf FileLeaf(const std::vector<std::string>& stack, std::int32_t parentChain,
                    std::int32_t leafChain);

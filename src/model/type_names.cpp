@@ -1,8 +1,5 @@
 #include "model/type_names.h"
 
-#include <set>
-#include <unordered_map>
-
 #include "platform/codepage_text.h"
 
 std::string CapitalisedForm(std::string_view name) {
@@ -23,45 +20,16 @@ bool IsPluralPair(const std::string& outer, const std::string& inner) {
          outer.compare(0, inner.size(), inner) == 0;
 }
 
-// The groups holding each type name, in table order: the first one that is
-// not the group being named is the one a scan of the table would meet.
-class TypeNameIndex {
- public:
-  void Build() {
-    holders_.clear();
-    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-      if (!g_vecGroups[i].typeName.empty())
-        holders_[g_vecGroups[i].typeName].insert(static_cast<std::int32_t>(i));
-    }
-    built_ = true;
+// The first group in `holders` other than `except`, or -1: the one a scan of
+// the table would meet.
+std::int32_t FirstOtherThan(const std::set<std::int32_t>& holders, std::int32_t except) {
+  for (std::int32_t group : holders) {
+    if (group != except) return group;
   }
-
-  // The first group other than `except` named `name`, or -1.
-  std::int32_t First(const std::string& name, std::int32_t except) {
-    if (!built_) Build();
-    const auto found = holders_.find(name);
-    if (found == holders_.end()) return -1;
-    for (std::int32_t group : found->second) {
-      if (group != except) return group;
-    }
-    return -1;
-  }
-
-  void Rename(std::int32_t group, const std::string& before, const std::string& after) {
-    if (!before.empty()) holders_[before].erase(group);
-    holders_[after].insert(group);
-  }
-
- private:
-  std::unordered_map<std::string, std::set<std::int32_t>> holders_;
-  bool built_ = false;
-};
-
-TypeNameIndex g_typeNameIndex;
+  return -1;
+}
 
 }  // namespace
-
-void IndexTypeNames() { g_typeNameIndex.Build(); }
 
 bool IsListGroup(const LeafGroup& group) {
   const auto leaves = static_cast<std::uint32_t>(group.leafCount);
@@ -73,11 +41,14 @@ bool IsListGroup(const LeafGroup& group) {
   return false;
 }
 
-void MakeTypeName(LeafGroup& group, std::int32_t index) {
+std::string TypeNames::Make(const LeafGroup& group, std::int32_t index) {
   std::string candidate = CapitalisedForm(group.path.back());
-  const std::int32_t holder = g_typeNameIndex.First(candidate, index);
-  if (holder >= 0)
-    candidate += RenameSuffix(++g_vecGroups[static_cast<std::size_t>(holder)].renameCount);
-  g_typeNameIndex.Rename(index, group.typeName, candidate);
-  group.typeName = std::move(candidate);
+  const auto found = holders_.find(candidate);
+  const std::int32_t holder = found == holders_.end() ? -1 : FirstOtherThan(found->second, index);
+  if (holder >= 0) candidate += RenameSuffix(++renameCounts_[static_cast<std::size_t>(holder)]);
+  std::string& name = names_[static_cast<std::size_t>(index)];
+  if (!name.empty()) holders_[name].erase(index);
+  holders_[candidate].insert(index);
+  name = candidate;
+  return candidate;
 }

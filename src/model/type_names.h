@@ -3,8 +3,11 @@
 // Which groups are lists, and the struct type names of list groups.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "model/group_table.h"
 
@@ -15,16 +18,24 @@ std::string CapitalisedForm(std::string_view name);
 // plural pair such as items above item.
 bool IsListGroup(const LeafGroup& group);
 
-// Names the list group at `index` after the last element of its path. A
-// name that an earlier group holds gets a one-character suffix counted by
-// that group's renameCount.
-void MakeTypeName(LeafGroup& group, std::int32_t index);
-
-// Indexes the type names that g_vecGroups holds, so that MakeTypeName finds
-// the first group with a name without scanning the table. Call it once the
-// table is final, and again after changing names other than through
-// MakeTypeName.
-void IndexTypeNames();
-
 // The one character that follows a clashing name: '0' plus `count`, low 8 bits.
 char RenameSuffix(std::int32_t count);
+
+// The type names handed out so far, indexed by name, so that naming a group
+// finds the first other group with its name without scanning the table.
+class TypeNames {
+ public:
+  // `renameCounts` holds a counter per group, which the member names share.
+  explicit TypeNames(std::vector<std::int32_t>& renameCounts)
+      : renameCounts_(renameCounts), names_(renameCounts.size()) {}
+
+  // Names the list group at `index` after the last element of its path and
+  // returns the name. A name that another group holds gets a one-character
+  // suffix counted by that group's counter.
+  std::string Make(const LeafGroup& group, std::int32_t index);
+
+ private:
+  std::vector<std::int32_t>& renameCounts_;
+  std::vector<std::string> names_;  // by group index; empty until named
+  std::unordered_map<std::string, std::set<std::int32_t>> holders_;  // groups in table order
+};

@@ -1,12 +1,19 @@
 // Every folder under tests/data holds one sample and what a run on it must
 // produce: stdout.txt and the generated files, byte for byte. To add a case,
-// add a folder; tests/data/regenerate.sh rewrites the expected files.
+// add a folder; tests/data/regenerate.sh rewrites the expected files. The
+// writers, called in this process, give the same files on every call.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "emit/header_writer.h"
+#include "emit/source_writer.h"
+#include "intake/document_loader.h"
+#include "intake/tree_walk.h"
+#include "model/group_table.h"
+#include "model/parser_name.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +40,30 @@ std::vector<std::string> CaseFolders() {
   return folders;
 }
 
+// The case folder's file whose name ends with `suffix`.
+std::string FileEndingWith(const fs::path& folder, const std::string& suffix) {
+  for (const std::string& name : ListDir(folder.string())) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return (folder / name).string();
+  }
+  return "";
+}
+
+// Loads and walks the sample at `path` the way a run does.
+void WalkSample(const std::string& path) {
+  ClearGroups();
+  g_vecLeaves.clear();
+  g_vecPathStack.clear();
+  CoInitialize(nullptr);
+  {
+    IXMLDOMDocument2Ptr document;
+    OpenXmlDocument(path.c_str(), document);
+    WalkDocument(document);
+  }
+  CoUninitialize();
+}
+
 class GoldenTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenTest, RunMatchesExpectedFiles) {
@@ -57,6 +88,24 @@ TEST_P(GoldenTest, RunMatchesExpectedFiles) {
               WithConfiguredContact(ReadFile((folder / name).string())))
         << name << " differs; tests/data/regenerate.sh rewrites the expected files";
   }
+}
+
+TEST_P(GoldenTest, WritersGiveTheExpectedFilesOnEveryCall) {
+  const fs::path folder = fs::path(TESSAFORM_TEST_DATA) / GetParam();
+  const std::string sample = FileEndingWith(folder, ".xml");
+  ASSERT_FALSE(sample.empty()) << "no sample in " << folder;
+  const std::string header = WithConfiguredContact(ReadFile(FileEndingWith(folder, ".h")));
+  const std::string source = WithConfiguredContact(ReadFile(FileEndingWith(folder, ".cpp")));
+
+  WalkSample(sample);
+  const GeneratedNames names = SettleGeneratedNames(ParserName(sample));
+  for (int call = 1; call <= 2; ++call) {
+    EXPECT_EQ(HeaderText(names), header) << "call " << call;
+    EXPECT_EQ(SourceText(names), source) << "call " << call;
+  }
+  const GeneratedNames again = SettleGeneratedNames(ParserName(sample));
+  EXPECT_EQ(HeaderText(again), header) << "names settled a second time";
+  EXPECT_EQ(SourceText(again), source) << "names settled a second time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(CaseFolders()),

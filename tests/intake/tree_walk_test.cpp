@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const Leaf& leaf) {
 
 // Loads `xml` the way the generator does and walks it.
 void WalkSample(const std::string& xml) {
-  g_vecGroups.clear();
+  ClearGroups();
   g_vecLeaves.clear();
   g_vecPathStack.clear();
   TempDir dir;

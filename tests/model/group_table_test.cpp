@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "support/leaf_filing.h"
+
 namespace {
 
 using Stack = std::vector<std::string>;
@@ -23,23 +25,16 @@ struct GroupCase {
 
 void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
 
-class GroupTableTest : public testing::TestWithParam<GroupCase> {
- protected:
-  void SetUp() override { g_vecGroups.clear(); }
-};
+class GroupTableTest : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(GroupTableTest, FilesEveryLeafIntoItsGroup) {
   const GroupCase& c = GetParam();
-  std::vector<std::int32_t> results;
-  for (const Stack& stack : c.stacks) results.push_back(FindOrAddGroup(stack));
-  EXPECT_EQ(results, c.results);
+  EXPECT_EQ(FileLeaves(c.stacks), c.results);
   ASSERT_EQ(g_vecGroups.size(), c.groups.size());
   for (std::size_t i = 0; i < c.groups.size(); ++i) {
     EXPECT_EQ(g_vecGroups[i].path, c.groups[i].path) << "group " << i;
     EXPECT_EQ(g_vecGroups[i].members, c.groups[i].members) << "group " << i;
     EXPECT_EQ(g_vecGroups[i].leafCount, c.groups[i].leafCount) << "group " << i;
-    EXPECT_EQ(g_vecGroups[i].renameCount, 0);
-    EXPECT_EQ(g_vecGroups[i].typeName, "");
   }
 }
 
@@ -76,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
 
 TEST(GroupMembersTest, IterateInUnsignedByteOrder) {
-  g_vecGroups.clear();
+  std::vector<Stack> stacks;
   for (const char* member : {"items", "host", "\xC3\xA9t\xC3\xA9", "Port", "item2", "item", "_id",
                              "#text", "a-b", "a.b", "a:b"})
-    FindOrAddGroup({"R", "s", member});
+    stacks.push_back({"R", "s", member});
+  FileLeaves(stacks);
   const std::vector<std::string> members(g_vecGroups[0].members.begin(),
                                          g_vecGroups[0].members.end());
   EXPECT_EQ(members, (std::vector<std::string>{"#text", "Port", "_id", "a-b", "a.b", "a:b", "host",

@@ -11,6 +11,7 @@
 #include "model/member_names.h"
 #include "model/type_names.h"
 #include "platform/codepage_text.h"
+#include "support/leaf_filing.h"
 
 namespace {
 
@@ -28,22 +29,30 @@ std::int32_t LiteralFindOrAddGroup(std::vector<LeafGroup>& groups, const Stack& 
     group.members.insert(stack[m]);
     return static_cast<std::int32_t>(i);
   }
-  groups.push_back({{stack[m]}, {stack.begin(), stack.begin() + m}, "", 1, 0});
+  groups.push_back({{stack[m]}, {stack.begin(), stack.begin() + m}, 1});
   return static_cast<std::int32_t>(groups.size() - 1);
 }
 
-void LiteralMakeTypeName(std::vector<LeafGroup>& groups, std::size_t index) {
+// The names and counters that the literal scans hand out, by group index.
+struct LiteralNames {
+  std::vector<std::string> typeNames;
+  std::vector<std::int32_t> renameCounts;
+};
+
+void LiteralMakeTypeName(const std::vector<LeafGroup>& groups, LiteralNames& made,
+                         std::size_t index) {
   std::string candidate = CapitalisedForm(groups[index].path.back());
   for (std::size_t j = 0; j < groups.size(); ++j) {
-    if (j == index || groups[j].typeName != candidate) continue;
-    candidate += RenameSuffix(++groups[j].renameCount);
+    if (j == index || made.typeNames[j] != candidate) continue;
+    candidate += RenameSuffix(++made.renameCounts[j]);
     break;
   }
-  groups[index].typeName = candidate;
+  made.typeNames[index] = candidate;
 }
 
 struct LiteralMemberNames {
-  std::vector<LeafGroup>& groups;
+  const std::vector<LeafGroup>& groups;
+  std::vector<std::int32_t>& renameCounts;
   std::unordered_map<std::string, std::string> names;
 
   static std::string Key(const std::string& member, std::int32_t g) {
@@ -59,19 +68,21 @@ struct LiteralMemberNames {
     candidate = CapitalisedForm(member);
     for (std::int32_t j = 0; j < static_cast<std::int32_t>(groups.size()); ++j) {
       if (j == g) continue;
-      LeafGroup& other = groups[static_cast<std::size_t>(j)];
-      LeafGroup& own = groups[static_cast<std::size_t>(g)];
+      const LeafGroup& other = groups[static_cast<std::size_t>(j)];
+      const LeafGroup& own = groups[static_cast<std::size_t>(g)];
+      std::int32_t& otherCount = renameCounts[static_cast<std::size_t>(j)];
+      std::int32_t& ownCount = renameCounts[static_cast<std::size_t>(g)];
       for (const std::string& m : other.members) {
         if (Lookup(m, j) != candidate) continue;
-        ++other.renameCount;
-        ++own.renameCount;
-        const auto k = static_cast<std::int32_t>(other.path.size()) - other.renameCount;
+        ++otherCount;
+        ++ownCount;
+        const auto k = static_cast<std::int32_t>(other.path.size()) - otherCount;
         if (k >= 0) names[Key(m, j)] = CapitalisedForm(other.path[k]) + candidate;
-        const auto k2 = static_cast<std::int32_t>(own.path.size()) - own.renameCount;
+        const auto k2 = static_cast<std::int32_t>(own.path.size()) - ownCount;
         if (k2 >= 0) {
           candidate = CapitalisedForm(own.path[k2]) + candidate;
         } else {
-          candidate += RenameSuffix(other.renameCount);
+          candidate += RenameSuffix(otherCount);
         }
         break;
       }
@@ -100,12 +111,6 @@ std::vector<Stack> RandomLeaves(std::mt19937& random, std::size_t count) {
   return leaves;
 }
 
-std::vector<std::int32_t> Counters(const std::vector<LeafGroup>& groups) {
-  std::vector<std::int32_t> counters;
-  for (const LeafGroup& group : groups) counters.push_back(group.renameCount);
-  return counters;
-}
-
 class NameIndexTest : public testing::TestWithParam<unsigned> {};
 
 TEST_P(NameIndexTest, IndexedNamingMatchesLiteralScans) {
@@ -117,10 +122,7 @@ TEST_P(NameIndexTest, IndexedNamingMatchesLiteralScans) {
   std::vector<std::int32_t> expectedPositions;
   for (const Stack& stack : leaves)
     expectedPositions.push_back(LiteralFindOrAddGroup(expected, stack));
-  g_vecGroups.clear();
-  std::vector<std::int32_t> positions;
-  for (const Stack& stack : leaves) positions.push_back(FindOrAddGroup(stack));
-  ASSERT_EQ(positions, expectedPositions);
+  ASSERT_EQ(FileLeaves(leaves), expectedPositions);
   ASSERT_EQ(g_vecGroups.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(g_vecGroups[i].path, expected[i].path);
@@ -128,28 +130,31 @@ TEST_P(NameIndexTest, IndexedNamingMatchesLiteralScans) {
     ASSERT_EQ(g_vecGroups[i].leafCount, expected[i].leafCount);
   }
 
-  // The header writer's order: list groups get type names, then members of
-  // the others get entry names.
-  IndexTypeNames();
+  // The naming step's order: list groups get type names, then members of
+  // the others get entry names, with counters that both share.
+  LiteralNames literalNames{std::vector<std::string>(expected.size()),
+                            std::vector<std::int32_t>(expected.size(), 0)};
+  std::vector<std::int32_t> renameCounts(g_vecGroups.size(), 0);
+  TypeNames typeNames(renameCounts);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (!IsListGroup(expected[i])) continue;
-    LiteralMakeTypeName(expected, i);
-    MakeTypeName(g_vecGroups[i], static_cast<std::int32_t>(i));
-    ASSERT_EQ(g_vecGroups[i].typeName, expected[i].typeName) << "group " << i;
+    LiteralMakeTypeName(expected, literalNames, i);
+    ASSERT_EQ(typeNames.Make(g_vecGroups[i], static_cast<std::int32_t>(i)),
+              literalNames.typeNames[i])
+        << "group " << i;
   }
-  g_mapMemberNames.clear();
-  IndexMemberNames();
-  LiteralMemberNames literal{expected, {}};
+  MemberNames memberNames(g_vecGroups, renameCounts);
+  LiteralMemberNames literal{expected, literalNames.renameCounts, {}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (IsListGroup(expected[i])) continue;
     for (const std::string& member : expected[i].members) {
       const auto index = static_cast<std::int32_t>(i);
-      ASSERT_EQ(MakeMemberName(member, index), literal.Make(member, index))
+      ASSERT_EQ(memberNames.Make(member, index), literal.Make(member, index))
           << member << " of group " << i;
     }
   }
-  EXPECT_EQ(g_mapMemberNames, literal.names);
-  EXPECT_EQ(Counters(g_vecGroups), Counters(expected));
+  EXPECT_EQ(memberNames.ByKey(), literal.names);
+  EXPECT_EQ(renameCounts, literalNames.renameCounts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NameIndexTest, testing::Range(1u, 9u));

@@ -3,6 +3,7 @@
 #include "model/group_table.h"
 #include "model/member_names.h"
 #include "model/type_names.h"
+#include "support/leaf_filing.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using Stack = std::vector<std::string>;
 
 LeafGroup Group(std::vector<std::string> path, std::set<std::string> members,
                 std::int32_t leafCount) {
-  return LeafGroup{std::move(members), std::move(path), "", leafCount, 0};
+  return LeafGroup{std::move(members), std::move(path), leafCount};
 }
 
 struct ListCase {
@@ -60,21 +61,18 @@ void PrintTo(const TypeNameCase& c, std::ostream* out) { *out << c.name; }
 class MakeTypeNameTest : public testing::TestWithParam<TypeNameCase> {};
 
 TEST_P(MakeTypeNameTest, SuffixesRepeatedNames) {
-  g_vecGroups.clear();
+  std::vector<LeafGroup> groups;
   for (const std::string& last : GetParam().lastComponents)
-    g_vecGroups.push_back(Group({"root", last}, {"x"}, 2));
-  IndexTypeNames();
+    groups.push_back(Group({"root", last}, {"x"}, 2));
+  std::vector<std::int32_t> renameCounts(groups.size(), 0);
+  TypeNames names(renameCounts);
   std::vector<std::string> typeNames;
-  std::vector<std::int32_t> renameCounts;
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    MakeTypeName(g_vecGroups[i], static_cast<std::int32_t>(i));
-    typeNames.push_back(g_vecGroups[i].typeName);
-  }
-  for (const LeafGroup& group : g_vecGroups) renameCounts.push_back(group.renameCount);
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    typeNames.push_back(names.Make(groups[i], static_cast<std::int32_t>(i)));
   EXPECT_EQ(typeNames, GetParam().typeNames);
   EXPECT_EQ(renameCounts, GetParam().renameCounts);
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i)
-    EXPECT_EQ(g_vecGroups[i].path.back(), GetParam().lastComponents[i]) << "path kept";
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    EXPECT_EQ(groups[i].path.back(), GetParam().lastComponents[i]) << "path kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,39 +104,37 @@ struct MemberCase {
 
 void PrintTo(const MemberCase& c, std::ostream* out) { *out << c.name; }
 
-class MemberNamesTest : public testing::TestWithParam<MemberCase> {
- protected:
-  void SetUp() override {
-    g_vecGroups.clear();
-    g_mapMemberNames.clear();
-    for (const Stack& stack : GetParam().leaves) FindOrAddGroup(stack);
-    IndexMemberNames();
-  }
-
-  // The header writer's order: every member named first, then every name read.
-  static std::vector<std::string> NameAllMembers() {
-    std::vector<std::string> entries;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-        if (IsListGroup(g_vecGroups[i])) continue;
-        for (const std::string& member : g_vecGroups[i].members) {
-          const auto index = static_cast<std::int32_t>(i);
-          if (pass == 0)
-            MakeMemberName(member, index);
-          else
-            entries.push_back(LookupMemberName(member, index));
-        }
-      }
-    }
-    return entries;
-  }
+// The entry names of the filed table, with counters of their own.
+struct Naming {
+  std::vector<std::int32_t> renameCounts = std::vector<std::int32_t>(g_vecGroups.size(), 0);
+  MemberNames names{g_vecGroups, renameCounts};
 };
 
+// The naming step's order: every member named first, then every name read.
+std::vector<std::string> NameAllMembers(MemberNames& names) {
+  std::vector<std::string> entries;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
+      if (IsListGroup(g_vecGroups[i])) continue;
+      for (const std::string& member : g_vecGroups[i].members) {
+        const auto index = static_cast<std::int32_t>(i);
+        if (pass == 0)
+          names.Make(member, index);
+        else
+          entries.push_back(names.Lookup(member, index));
+      }
+    }
+  }
+  return entries;
+}
+
+class MemberNamesTest : public testing::TestWithParam<MemberCase> {};
+
 TEST_P(MemberNamesTest, ResolvesClashesOnBothSides) {
-  EXPECT_EQ(NameAllMembers(), GetParam().entries);
-  std::vector<std::int32_t> renameCounts;
-  for (const LeafGroup& group : g_vecGroups) renameCounts.push_back(group.renameCount);
-  EXPECT_EQ(renameCounts, GetParam().renameCounts);
+  FileLeaves(GetParam().leaves);
+  Naming naming;
+  EXPECT_EQ(NameAllMembers(naming.names), GetParam().entries);
+  EXPECT_EQ(naming.renameCounts, GetParam().renameCounts);
 }
 
 std::vector<Stack> ElevenTextsUnderRoot() { return std::vector<Stack>(11, Stack{"root"}); }
@@ -190,34 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MemberCase>& info) { return info.param.name; });
 
 TEST(MemberNameTest, SecondCallReturnsStoredNameAndChangesNoCounter) {
-  g_vecGroups.clear();
-  g_mapMemberNames.clear();
-  FindOrAddGroup({"config", "a", "x"});
-  FindOrAddGroup({"config", "b", "x"});
-  IndexMemberNames();
-  MakeMemberName("x", 0);
-  EXPECT_EQ(MakeMemberName("x", 1), "BX");
-  EXPECT_EQ(MakeMemberName("x", 1), "BX");
-  EXPECT_EQ(MakeMemberName("x", 0), "AX");
-  EXPECT_EQ(g_vecGroups[0].renameCount, 1);
-  EXPECT_EQ(g_vecGroups[1].renameCount, 1);
+  FileLeaves({{"config", "a", "x"}, {"config", "b", "x"}});
+  Naming naming;
+  naming.names.Make("x", 0);
+  EXPECT_EQ(naming.names.Make("x", 1), "BX");
+  EXPECT_EQ(naming.names.Make("x", 1), "BX");
+  EXPECT_EQ(naming.names.Make("x", 0), "AX");
+  EXPECT_EQ(naming.renameCounts, (std::vector<std::int32_t>{1, 1}));
 }
 
 TEST(MemberNameTest, GroupsTwoHundredFiftySixApartShareKeys) {
-  g_vecGroups.clear();
-  g_mapMemberNames.clear();
+  std::vector<Stack> stacks;
   for (int i = 0; i <= 256; ++i)
-    FindOrAddGroup(
+    stacks.push_back(
         {"config", "s" + std::to_string(i), i % 256 == 0 ? "x" : "v" + std::to_string(i)});
-  IndexMemberNames();
-  EXPECT_EQ(MakeMemberName("x", 0), "X");
-  EXPECT_EQ(LookupMemberName("x", 256), "X");
-  EXPECT_EQ(MakeMemberName("x", 256), "X");
-  EXPECT_EQ(g_vecGroups[0].renameCount, 0);
-  EXPECT_EQ(g_vecGroups[256].renameCount, 0);
+  FileLeaves(stacks);
+  Naming naming;
+  EXPECT_EQ(naming.names.Make("x", 0), "X");
+  EXPECT_EQ(naming.names.Lookup("x", 256), "X");
+  EXPECT_EQ(naming.names.Make("x", 256), "X");
+  EXPECT_EQ(naming.renameCounts[0], 0);
+  EXPECT_EQ(naming.renameCounts[256], 0);
   // Group 208 ends its keys with a zero byte, which counts like any other.
-  StoreMemberName("v208", 208, "Zero");
-  EXPECT_EQ(g_mapMemberNames.count(std::string("v208") + '\0'), 1u);
+  naming.names.Make("v208", 208);
+  EXPECT_EQ(naming.names.ByKey().count(std::string("v208") + '\0'), 1u);
+  EXPECT_EQ(naming.names.Lookup("v208", 208), "V208");
 }
 
 }  // namespace

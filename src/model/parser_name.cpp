@@ -1,11 +1,9 @@
-#include "driver/class_name.h"
+#include "model/parser_name.h"
 
 #include <algorithm>
 
 #include "model/type_names.h"
 #include "platform/codepage_text.h"
-
-std::string g_strClassName;
 
 namespace {
 
@@ -21,7 +19,7 @@ std::string_view FileName(std::string_view path) {
 
 }  // namespace
 
-void MakeClassName(const std::string& path) {
+std::string ParserName(const std::string& path) {
   const std::string_view fileName = FileName(path);
-  g_strClassName = CapitalisedForm(fileName.substr(0, FindFirstChar(fileName, '.'))) + "Parser";
+  return CapitalisedForm(fileName.substr(0, FindFirstChar(fileName, '.'))) + "Parser";
 }

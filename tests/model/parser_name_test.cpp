@@ -1,4 +1,4 @@
-#include "driver/class_name.h"
+#include "model/parser_name.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,13 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.path; }
 
-class ClassNameTest : public testing::TestWithParam<NameCase> {};
+class ParserNameTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ClassNameTest, DerivesParserNameFromFileStem) {
-  MakeClassName(GetParam().path);
-  EXPECT_EQ(g_strClassName, GetParam().parserName) << GetParam().path;
+TEST_P(ParserNameTest, DerivesParserNameFromFileStem) {
+  EXPECT_EQ(ParserName(GetParam().path), GetParam().parserName) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ClassNameTest,
+INSTANTIATE_TEST_SUITE_P(Paths, ParserNameTest,
                          testing::Values(NameCase{"C:\\data\\Config.XML", "ConfigParser"},
                                          NameCase{"D:\\work\\my.settings.xml", "MyParser"},
                                          NameCase{"C:\\old.data\\ORDERS", "OrdersParser"},

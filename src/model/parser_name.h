@@ -1,0 +1,11 @@
+#pragma once
+
+// The parser name: the capitalised stem of the sample's file name followed
+// by "Parser". It names the generated files and, in its safe form after a
+// "C", the class.
+
+#include <string>
+
+// The parser name of the sample at `path`. Both '/' and '\' separate
+// directories; the stem ends at the file name's first '.'.
+std::string ParserName(const std::string& path);

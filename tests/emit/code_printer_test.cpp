@@ -1,0 +1,81 @@
+#include "emit/code_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct PrintCase {
+  const char* name;
+  CodePrinter::FileVars vars;
+  std::string text;
+  std::string expected;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
+
+class CodePrinterTest : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(CodePrinterTest, FillsTheTemplate) {
+  CodePrinter printer(GetParam().vars);
+  printer.Emit(GetParam().text);
+  EXPECT_EQ(printer.Text(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, CodePrinterTest,
+    testing::Values(
+        PrintCase{"LineFeedsBecomeCrLf", {}, "a\nb\n\nc", "a\r\nb\r\n\r\nc"},
+        PrintCase{"HolesTakeTheirTextAsItIs",
+                  {{"T", "Item"}, {"v", "$T$"}},
+                  "\t$T$ a$T$ = $v$;\n",
+                  "\tItem aItem = $T$;\r\n"},
+        PrintCase{"EmptyHoleInALineKeepsTheLine", {{"x", ""}}, "[$x$]\n\t$x$;\n", "[]\r\n\t;\r\n"},
+        PrintCase{"BlockTextTakesTheLinesIndentation",
+                  {{"x", "a;\n\nb;"}},
+                  "{\n\t$x$\n}\n",
+                  "{\r\n\ta;\r\n\r\n\tb;\r\n}\r\n"},
+        PrintCase{"EmptyBlockTextRemovesItsLine", {{"x", ""}}, "{\n\t$x$\n}\n", "{\r\n}\r\n"},
+        PrintCase{"BlockOnTheLastLineLeavesItOpen", {{"x", "end"}}, "a\n$x$", "a\r\nend"}),
+    [](const testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
+
+TEST(CodePrinterCallbackTest, NestedBlocksAddTheirIndentation) {
+  CodePrinter p;
+  p.Emit({{"body",
+           [&] {
+             p.Emit({{"inner", [&] { p.Emit("x;\ny;\n"); }}}, "if (a)\n{\n\t$inner$\n}\n");
+           }}},
+         "void f()\n{\n\t$body$\n}\n");
+  EXPECT_EQ(p.Text(), "void f()\r\n{\r\n\tif (a)\r\n\t{\r\n\t\tx;\r\n\t\ty;\r\n\t}\r\n}\r\n");
+}
+
+TEST(CodePrinterCallbackTest, BlockThatEmitsNothingRemovesItsLine) {
+  CodePrinter p;
+  p.Emit({{"c", [] {}}}, "a\n\t$c$\nb\n");
+  EXPECT_EQ(p.Text(), "a\r\nb\r\n");
+}
+
+TEST(CodePrinterCallbackTest, InnerVariablesHideOuterOnesAndFileVariablesComeLast) {
+  CodePrinter p({{"N", "File"}, {"T", "FileT"}});
+  p.Emit({{"T", "Outer"},
+          {"c",
+           [&] {
+             p.Emit("$N$ $T$\n");
+             p.Emit({{"T", "Inner"}}, "$T$\n");
+           }}},
+         "$c$\n$T$\n");
+  p.Emit("$T$\n");
+  EXPECT_EQ(p.Text(), "File Outer\r\nInner\r\nOuter\r\nFileT\r\n");
+}
+
+TEST(CodePrinterErrorTest, HoleWithoutValueOrEndThrows) {
+  CodePrinter p;
+  EXPECT_THROW(p.Emit("a $missing$\n"), std::logic_error);
+  EXPECT_THROW(p.Emit("a $open\n"), std::logic_error);
+  // A failed call forgets its variables.
+  EXPECT_THROW(p.Emit({{"x", "1"}, {"c", [&] { p.Emit("$missing$"); }}}, "$c$"), std::logic_error);
+  EXPECT_THROW(p.Emit("$x$"), std::logic_error);
+}
+
+}  // namespace
