@@ -6,34 +6,151 @@
 
 #include <cerrno>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "platform/xml_tree.h"
 
 namespace {
 
-// Nothing outside the document is ever read: no external DTD, no external
-// entity, whatever the document asks for.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
+void InitLibxml() {
+  static const bool done = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)done;
+}
+
+// Any error that the parser reports fails the load; warnings do not.
+bool FailsTheLoad(ReportedError error) { return error && error->level >= XML_ERR_ERROR; }
+
+// The load in progress on this thread. libxml2 hands some callbacks a parser
+// context of its own (the one it reads an entity's text with), so they find
+// the load here rather than through their context.
+struct Load {
+  bool failed = false;
+};
+
+thread_local Load* t_load = nullptr;
+
+void RecordError(void*, ReportedError error) {
+  if (t_load && FailsTheLoad(error)) t_load->failed = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
-// The context is the failure flag of the load in progress, or null.
-void RecordStructuredError(void* context, ReportedError error) {
-  if (context && error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(context) = true;
+#if LIBXML_VERSION >= 21400
+xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
+                               xmlParserInputFlags, xmlParserInputPtr* input) {
+  *input = nullptr;
+  return XML_IO_ENOENT;
+}
+#else
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
 }
 
-void SetUpLibxml() {
-  static const bool done = [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
+// Before 2.14 libxml2 asks a process-wide loader for parameter entities, so
+// the refusing one is installed while any load runs, on any thread, and the
+// previous one comes back after the last.
+class RefusingLoaderScope {
+ public:
+  RefusingLoaderScope() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (loads_++ == 0) {
+      previous_ = xmlGetExternalEntityLoader();
+      xmlSetExternalEntityLoader(RefuseExternalEntity);
+    }
+  }
+  ~RefusingLoaderScope() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--loads_ == 0) xmlSetExternalEntityLoader(previous_);
+  }
+  RefusingLoaderScope(const RefusingLoaderScope&) = delete;
+  RefusingLoaderScope& operator=(const RefusingLoaderScope&) = delete;
+
+ private:
+  static std::mutex mutex_;
+  static int loads_;
+  static xmlExternalEntityLoader previous_;
+};
+
+std::mutex RefusingLoaderScope::mutex_;
+int RefusingLoaderScope::loads_ = 0;
+xmlExternalEntityLoader RefusingLoaderScope::previous_ = nullptr;
+#endif
+
+#if LIBXML_VERSION < 21300
+// Before 2.13 some reports, of encodings for one, reach only this thread's
+// handlers, which print them by default; they are this load's meanwhile.
+class ThreadErrorScope {
+ public:
+  ThreadErrorScope()
+      : structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext),
+        generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, RecordError);
     xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
-    xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-    return true;
-  }();
-  (void)done;
+  }
+  ~ThreadErrorScope() {
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+  }
+  ThreadErrorScope(const ThreadErrorScope&) = delete;
+  ThreadErrorScope& operator=(const ThreadErrorScope&) = delete;
+
+ private:
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+};
+#endif
+
+// Puts the load's callbacks into the parser and makes the load this thread's
+// own until it ends.
+class LoadScope {
+ public:
+  explicit LoadScope(xmlParserCtxtPtr parser) : outer_(t_load) {
+#if LIBXML_VERSION >= 21300
+    xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
+#else
+    parser->sax->serror = RecordError;
+#endif
+#if LIBXML_VERSION >= 21400
+    xmlCtxtSetResourceLoader(parser, RefuseResource, nullptr);
+#endif
+    t_load = &load_;
+  }
+  ~LoadScope() { t_load = outer_; }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+  bool Failed() const { return load_.failed; }
+
+ private:
+  Load load_;
+  Load* outer_;
+#if LIBXML_VERSION < 21400
+  RefusingLoaderScope refusing_;
+#endif
+#if LIBXML_VERSION < 21300
+  ThreadErrorScope errors_;
+#endif
+};
+
+// Options that keep libxml2 from reading anything outside the document, where
+// this libxml2 has them.
+int ProtectingOptions() {
+  int options = 0;
+#if LIBXML_VERSION >= 21300
+  options |= XML_PARSE_NO_XXE;
+#endif
+#if LIBXML_VERSION >= 21400
+  options |= XML_PARSE_NO_SYS_CATALOG;
+#endif
+  return options;
 }
 
 bool IsBlank(const xmlChar* text) {
@@ -78,6 +195,9 @@ bool IsValid(xmlDocPtr document) {
   if (!validator) throw std::bad_alloc();
   validator->error = IgnoreGenericError;
   validator->warning = IgnoreGenericError;
+#if LIBXML_VERSION < 21300
+  const ThreadErrorScope errors;
+#endif
   return xmlValidateDocument(validator.get(), document) == 1;
 }
 
@@ -107,20 +227,18 @@ class FileHandle {
   int fd_;
 };
 
-// Any error that the parser reports fails the load, also when it still
-// returns a document (it does so when it cuts an over-long text). `read`
-// runs the parser on its input.
+// A report that fails the load fails it also when the parser still returns a
+// document (it does so when it cuts an over-long text). `read` runs the
+// parser on its input with the options it is given.
 template <class Read>
-Tree Parse(Read read) {
-  SetUpLibxml();
+Tree Parse(Read read, int options) {
+  InitLibxml();
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                       xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
-  bool failed = false;
-  xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
-  Tree tree(read(parser.get()), xmlFreeDoc);
-  xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-  if (failed || !parser->wellFormed) return nullptr;
+  const LoadScope load(parser.get());
+  Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
+  if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
 }
 
@@ -131,16 +249,20 @@ Tree Parse(Read read) {
 Tree ParseFile(const std::string& path, int options) {
   FileHandle file(path);
   if (!file.IsOpen()) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(), nullptr,
-                         options);
-  });
+  return Parse(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
+                             nullptr, all);
+      },
+      options);
 }
 
 Tree ParseText(const std::string& xml, int options) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                             options);
-  });
+  return Parse(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr,
+                                 nullptr, all);
+      },
+      options);
 }
