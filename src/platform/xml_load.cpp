@@ -21,8 +21,27 @@ void InitLibxml() {
   (void)done;
 }
 
-// Any error that the parser reports fails the load; warnings do not.
-bool FailsTheLoad(ReportedError error) { return error && error->level >= XML_ERR_ERROR; }
+// What a report of libxml2 means for the load. Well-formedness errors (all
+// fatal), namespace errors, cut texts and other limits fail it; validity
+// reports and warnings do not, as the DOM does not validate while it loads.
+bool FailsTheLoad(ReportedError error) {
+  if (!error || error->level <= XML_ERR_WARNING) return false;
+  if (error->level == XML_ERR_FATAL) return true;
+  if (error->code >= XML_DTD_ATTRIBUTE_DEFAULT && error->code < XML_HTML_STRUCURE_ERROR)
+    return false;  // a validity constraint, whatever the domain that reports it
+  switch (error->domain) {
+    case XML_FROM_VALID:
+    case XML_FROM_DTD:
+      return error->code == XML_ERR_NO_MEMORY;
+    case XML_FROM_PARSER:
+      // libxml2 makes an undeclared entity fatal where XML forbids it, and
+      // reports it as this error where XML allows it. A system literal that
+      // is no URI breaks no well-formedness constraint.
+      return error->code != XML_WAR_UNDECLARED_ENTITY && error->code != XML_ERR_INVALID_URI;
+    default:  // namespaces, memory, encodings, input
+      return true;
+  }
+}
 
 // The load in progress on this thread. libxml2 hands some callbacks a parser
 // context of its own (the one it reads an entity's text with), so they find
@@ -38,6 +57,10 @@ void RecordError(void*, ReportedError error) {
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
+
+// With entities expanded, libxml2 reports only a reference to an entity that
+// is declared nowhere, in a document where that is allowed: it has no text.
+void IgnoreUndeclaredReference(void*, const xmlChar*) {}
 
 #if LIBXML_VERSION >= 21400
 xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
@@ -113,10 +136,12 @@ class ThreadErrorScope {
 class LoadScope {
  public:
   explicit LoadScope(xmlParserCtxtPtr parser) : outer_(t_load) {
+    xmlSAXHandlerPtr sax = parser->sax;
+    sax->reference = IgnoreUndeclaredReference;
 #if LIBXML_VERSION >= 21300
     xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
 #else
-    parser->sax->serror = RecordError;
+    sax->serror = RecordError;
 #endif
 #if LIBXML_VERSION >= 21400
     xmlCtxtSetResourceLoader(parser, RefuseResource, nullptr);
