@@ -138,6 +138,10 @@ class LoadScope {
   explicit LoadScope(xmlParserCtxtPtr parser) : outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
     sax->reference = IgnoreUndeclaredReference;
+    // Blank text stays in the tree, whatever the process-wide default, and is
+    // dropped later as a whole node: libxml2's own dropping takes white space
+    // off the start of some texts.
+    sax->ignorableWhitespace = sax->characters;
 #if LIBXML_VERSION >= 21300
     xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
 #else
@@ -194,8 +198,7 @@ xmlNodePtr NextOutside(xmlNodePtr node, xmlNodePtr top) {
 
 }  // namespace
 
-// The parser keeps some white-space-only text, such as that between mixed
-// content; none of it belongs to the tree.
+// The parser keeps all white-space-only text; none of it belongs to the tree.
 void RemoveBlankText(xmlDocPtr document) {
   xmlNodePtr top = AsNode(document);
   xmlNodePtr node = top->children;

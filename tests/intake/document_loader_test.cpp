@@ -43,6 +43,12 @@ TEST_P(DocumentLoaderTest, DumpsEveryCharacterOrRefusesWhatIsNotWellFormed) {
 INSTANTIATE_TEST_SUITE_P(
     Samples, DocumentLoaderTest,
     testing::Values(
+        // Line ends are normalised where they are read from the file, and
+        // nothing else changes.
+        LoadCase{"WhiteSpaceBeforeLf", "<r><a> \nt</a></r>", "/r/a\n \nt\n", 0},
+        LoadCase{"WhiteSpaceBeforeCrLf", "<r><a> \r\nt</a></r>", "/r/a\n \nt\n", 0},
+        LoadCase{"WhiteSpaceBeforeCr", "<r><a>\t\rt</a></r>", "/r/a\n\t\nt\n", 0},
+        LoadCase{"CrFromAReference", "<r><a>x&#13;y</a></r>", "/r/a\nx\ry\n", 0},
         // The DOM does not validate: validity errors are no reason to refuse.
         LoadCase{"DuplicateXmlId", "<r><a xml:id=\"x\"/><b xml:id=\"x\"/></r>",
                  "/r/a\n\n/r/b\n\n", 0},
