@@ -58,6 +58,19 @@ void RecordError(void*, ReportedError error) {
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
+// Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
+// it; every section is a node of its own.
+void AppendCdataSection(void* context, const xmlChar* value, int length) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  if (!parser->node) return;
+  xmlNodePtr section = xmlNewCDataBlock(parser->myDoc, value, length);
+  if (!section || !xmlAddChild(parser->node, section)) {
+    xmlFreeNode(section);
+    t_load->failed = true;
+    xmlStopParser(parser);
+  }
+}
+
 // With entities expanded, libxml2 reports only a reference to an entity that
 // is declared nowhere, in a document where that is allowed: it has no text.
 void IgnoreUndeclaredReference(void*, const xmlChar*) {}
@@ -137,6 +150,7 @@ class LoadScope {
  public:
   explicit LoadScope(xmlParserCtxtPtr parser) : outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
+    sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
     // Blank text stays in the tree, whatever the process-wide default, and is
     // dropped later as a whole node: libxml2's own dropping takes white space

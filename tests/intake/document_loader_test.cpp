@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"WhiteSpaceBeforeCrLf", "<r><a> \r\nt</a></r>", "/r/a\n \nt\n", 0},
         LoadCase{"WhiteSpaceBeforeCr", "<r><a>\t\rt</a></r>", "/r/a\n\t\nt\n", 0},
         LoadCase{"CrFromAReference", "<r><a>x&#13;y</a></r>", "/r/a\nx\ry\n", 0},
+        LoadCase{"AdjacentCdataSections", "<r><a><![CDATA[x]]><![CDATA[y]]></a></r>",
+                 "/r/a/#cdata-section\nx\n/r/a/#cdata-section\ny\n", 0},
+        LoadCase{"CdataSectionsAroundText", "<r><a><![CDATA[x]]>t<![CDATA[y]]><![CDATA[]]></a></r>",
+                 "/r/a/#cdata-section\nx\n/r/a\nt\n/r/a/#cdata-section\ny\n"
+                 "/r/a/#cdata-section\n\n",
+                 0},
         // The DOM does not validate: validity errors are no reason to refuse.
         LoadCase{"DuplicateXmlId", "<r><a xml:id=\"x\"/><b xml:id=\"x\"/></r>",
                  "/r/a\n\n/r/b\n\n", 0},
