@@ -1,13 +1,16 @@
 #include <fcntl.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "platform/xml_tree.h"
 
@@ -47,6 +50,9 @@ bool FailsTheLoad(ReportedError error) {
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
 struct Load {
+  explicit Load(xmlParserCtxtPtr parser) : sax(*parser->sax) {}
+
+  xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
   bool failed = false;
 };
 
@@ -74,6 +80,36 @@ void AppendCdataSection(void* context, const xmlChar* value, int length) {
 // With entities expanded, libxml2 reports only a reference to an entity that
 // is declared nowhere, in a document where that is allowed: it has no text.
 void IgnoreUndeclaredReference(void*, const xmlChar*) {}
+
+// libxml2 reads an internal entity's text again at each use and then turns
+// a CR in it into a line feed, though that CR came from a reference such as
+// `&#13;` and not from a line end of the file. Stored as that reference, it
+// stays a CR. Only where the text has no markup: inside a tag, a comment or
+// a CDATA section the reference would not stand for the character.
+std::string KeepCarriageReturns(const char* content) {
+  std::string kept;
+  for (const char* c = content; *c; ++c) {
+    if (*c == '\r') {
+      kept += "&#13;";
+    } else {
+      kept += *c;
+    }
+  }
+  return kept;
+}
+
+void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                   const xmlChar* systemId, xmlChar* content) {
+  const char* text = reinterpret_cast<const char*>(content);
+  if (type == XML_INTERNAL_GENERAL_ENTITY && text && std::strchr(text, '\r') &&
+      !std::strchr(text, '<')) {
+    std::string kept = KeepCarriageReturns(text);
+    t_load->sax.entityDecl(context, name, type, publicId, systemId,
+                           reinterpret_cast<xmlChar*>(&kept[0]));
+    return;
+  }
+  t_load->sax.entityDecl(context, name, type, publicId, systemId, content);
+}
 
 #if LIBXML_VERSION >= 21400
 xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
@@ -148,10 +184,11 @@ class ThreadErrorScope {
 // own until it ends.
 class LoadScope {
  public:
-  explicit LoadScope(xmlParserCtxtPtr parser) : outer_(t_load) {
+  explicit LoadScope(xmlParserCtxtPtr parser) : load_(parser), outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
     sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
+    sax->entityDecl = DeclareEntity;
     // Blank text stays in the tree, whatever the process-wide default, and is
     // dropped later as a whole node: libxml2's own dropping takes white space
     // off the start of some texts.
