@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "platform/xml_tree.h"
 
@@ -50,10 +51,14 @@ bool FailsTheLoad(ReportedError error) {
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
 struct Load {
-  explicit Load(xmlParserCtxtPtr parser) : sax(*parser->sax) {}
+  explicit Load(xmlParserCtxtPtr parser) : parser(parser), sax(*parser->sax) {}
 
+  xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
   bool failed = false;
+  // Under standalone="yes", each general entity declared so far: true once
+  // a declaration of it stood outside every parameter entity.
+  std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
 };
 
 thread_local Load* t_load = nullptr;
@@ -81,6 +86,11 @@ void AppendCdataSection(void* context, const xmlChar* value, int length) {
 // is declared nowhere, in a document where that is allowed: it has no text.
 void IgnoreUndeclaredReference(void*, const xmlChar*) {}
 
+bool IsGeneralEntity(int type) {
+  return type == XML_INTERNAL_GENERAL_ENTITY || type == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
+         type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY;
+}
+
 // libxml2 reads an internal entity's text again at each use and then turns
 // a CR in it into a line feed, though that CR came from a reference such as
 // `&#13;` and not from a line end of the file. Stored as that reference, it
@@ -100,6 +110,13 @@ std::string KeepCarriageReturns(const char* content) {
 
 void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId,
                    const xmlChar* systemId, xmlChar* content) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  if (IsGeneralEntity(type) && t_load->parser->standalone == 1) {
+    // The internal subset is the document's only input unless a parameter
+    // entity is being expanded.
+    bool& outside = t_load->declaredOutsideParameterEntity[reinterpret_cast<const char*>(name)];
+    outside = outside || parser->inputNr <= 1;
+  }
   const char* text = reinterpret_cast<const char*>(content);
   if (type == XML_INTERNAL_GENERAL_ENTITY && text && std::strchr(text, '\r') &&
       !std::strchr(text, '<')) {
@@ -109,6 +126,23 @@ void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* 
     return;
   }
   t_load->sax.entityDecl(context, name, type, publicId, systemId, content);
+}
+
+// Under standalone="yes" a reference in the document must name an entity
+// declared outside parameter entities (XML's "Entity Declared" constraint).
+// libxml2 counts any declaration, and looks an entity that is not given to
+// it up again itself, so the load is failed here.
+xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  xmlEntityPtr entity = t_load->sax.getEntity(context, name);
+  if (entity && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY && parser->inSubset == 0 &&
+      t_load->parser->standalone == 1) {
+    const auto declared =
+        t_load->declaredOutsideParameterEntity.find(reinterpret_cast<const char*>(name));
+    if (declared != t_load->declaredOutsideParameterEntity.end() && !declared->second)
+      t_load->failed = true;
+  }
+  return entity;
 }
 
 #if LIBXML_VERSION >= 21400
@@ -189,6 +223,7 @@ class LoadScope {
     sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
     sax->entityDecl = DeclareEntity;
+    sax->getEntity = FindEntity;
     // Blank text stays in the tree, whatever the process-wide default, and is
     // dropped later as a whole node: libxml2's own dropping takes white space
     // off the start of some texts.

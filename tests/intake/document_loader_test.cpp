@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "<?xml version=\"1.0\" standalone=\"yes\"?>"
                  "<!DOCTYPE r SYSTEM \"missing.dtd\"><r><a>&u;</a></r>",
                  kLoadFailure, 1},
+        LoadCase{"StandaloneEntityDeclaredInParameterEntity",
+                 "<?xml version=\"1.0\" standalone=\"yes\"?>"
+                 "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">%p;]><r>&e;</r>",
+                 kLoadFailure, 1},
+        LoadCase{"StandaloneEntityDeclaredAlsoDirectly",
+                 "<?xml version=\"1.0\" standalone=\"yes\"?>"
+                 "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">%p;<!ENTITY e 'w'>]><r>&e;</r>",
+                 "/r\nv\n", 0},
+        LoadCase{"EntityDeclaredInParameterEntity",
+                 "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'v'>\">%p;]><r>&e;</r>", "/r\nv\n", 0},
         // Namespace errors refuse the document, as the platform's DOM does.
         LoadCase{"UndeclaredPrefix", "<r><x:a/></r>", kLoadFailure, 1},
         LoadCase{"NameWithTwoColons", "<r xmlns:a=\"urn:a\"><a:b:c/></r>", kLoadFailure, 1},
