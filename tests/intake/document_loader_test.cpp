@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Namespace errors refuse the document, as the platform's DOM does.
         LoadCase{"UndeclaredPrefix", "<r><x:a/></r>", kLoadFailure, 1},
         LoadCase{"NameWithTwoColons", "<r xmlns:a=\"urn:a\"><a:b:c/></r>", kLoadFailure, 1},
-        LoadCase{"ReboundXmlPrefix", "<r xmlns:xml=\"urn:x\"/>", kLoadFailure, 1}),
+        LoadCase{"ReboundXmlPrefix", "<r xmlns:xml=\"urn:x\"/>", kLoadFailure, 1},
+        // The temporary file fits wherever the final name fits.
+        LoadCase{"LongOutputNames", "<r><a>1</a></r>", "/r/a\n1\n", 0, std::string(235, 'n'),
+                 "N" + std::string(234, 'n') + "Parser"}),
     [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 }  // namespace
