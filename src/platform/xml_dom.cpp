@@ -375,12 +375,9 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   // Entities are expanded, the network is never used, and the entity loader
-  // refuses every external entity.
-  int ParseOptions() const {
-    int options = XML_PARSE_NOENT | XML_PARSE_NONET;
-    if (!preserveWhiteSpace_) options |= XML_PARSE_NOBLANKS;
-    return options;
-  }
+  // refuses every external entity. Blank text is dropped after the parse,
+  // not by the parser (see RemoveBlankText).
+  static int ParseOptions() { return XML_PARSE_NOENT | XML_PARSE_NONET; }
 
   Tree tree_;
   bool validateOnParse_ = true;

@@ -1,39 +1,271 @@
 #include <fcntl.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "platform/xml_tree.h"
 
 namespace {
 
-// Nothing outside the document is ever read: no external DTD, no external
-// entity, whatever the document asks for.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
+void InitLibxml() {
+  static const bool done = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)done;
+}
+
+// What a report of libxml2 means for the load. Well-formedness errors (all
+// fatal), namespace errors, cut texts and other limits fail it; validity
+// reports and warnings do not, as the DOM does not validate while it loads.
+bool FailsTheLoad(ReportedError error) {
+  if (!error || error->level <= XML_ERR_WARNING) return false;
+  if (error->level == XML_ERR_FATAL) return true;
+  if (error->code >= XML_DTD_ATTRIBUTE_DEFAULT && error->code < XML_HTML_STRUCURE_ERROR)
+    return false;  // a validity constraint, whatever the domain that reports it
+  switch (error->domain) {
+    case XML_FROM_VALID:
+    case XML_FROM_DTD:
+      return error->code == XML_ERR_NO_MEMORY;
+    case XML_FROM_PARSER:
+      // libxml2 makes an undeclared entity fatal where XML forbids it, and
+      // reports it as this error where XML allows it. A system literal that
+      // is no URI breaks no well-formedness constraint.
+      return error->code != XML_WAR_UNDECLARED_ENTITY && error->code != XML_ERR_INVALID_URI;
+    default:  // namespaces, memory, encodings, input
+      return true;
+  }
+}
+
+// The load in progress on this thread. libxml2 hands some callbacks a parser
+// context of its own (the one it reads an entity's text with), so they find
+// the load here rather than through their context.
+struct Load {
+  explicit Load(xmlParserCtxtPtr parser) : parser(parser), sax(*parser->sax) {}
+
+  xmlParserCtxtPtr parser;
+  xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
+  bool failed = false;
+  // Under standalone="yes", each general entity declared so far: true once
+  // a declaration of it stood outside every parameter entity.
+  std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
+};
+
+thread_local Load* t_load = nullptr;
+
+void RecordError(void*, ReportedError error) {
+  if (t_load && FailsTheLoad(error)) t_load->failed = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
-// The context is the failure flag of the load in progress, or null.
-void RecordStructuredError(void* context, ReportedError error) {
-  if (context && error && error->level >= XML_ERR_ERROR) *static_cast<bool*>(context) = true;
+// Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
+// it; every section is a node of its own.
+void AppendCdataSection(void* context, const xmlChar* value, int length) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  if (!parser->node) return;
+  xmlNodePtr section = xmlNewCDataBlock(parser->myDoc, value, length);
+  if (!section || !xmlAddChild(parser->node, section)) {
+    xmlFreeNode(section);
+    t_load->failed = true;
+    xmlStopParser(parser);
+  }
 }
 
-void SetUpLibxml() {
-  static const bool done = [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
+// With entities expanded, libxml2 reports only a reference to an entity that
+// is declared nowhere, in a document where that is allowed: it has no text.
+void IgnoreUndeclaredReference(void*, const xmlChar*) {}
+
+bool IsGeneralEntity(int type) {
+  return type == XML_INTERNAL_GENERAL_ENTITY || type == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
+         type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY;
+}
+
+// libxml2 reads an internal entity's text again at each use and then turns
+// a CR in it into a line feed, though that CR came from a reference such as
+// `&#13;` and not from a line end of the file. Stored as that reference, it
+// stays a CR. Only where the text has no markup: inside a tag, a comment or
+// a CDATA section the reference would not stand for the character.
+std::string KeepCarriageReturns(const char* content) {
+  std::string kept;
+  for (const char* c = content; *c; ++c) {
+    if (*c == '\r') {
+      kept += "&#13;";
+    } else {
+      kept += *c;
+    }
+  }
+  return kept;
+}
+
+void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                   const xmlChar* systemId, xmlChar* content) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  if (IsGeneralEntity(type) && t_load->parser->standalone == 1) {
+    // The internal subset is the document's only input unless a parameter
+    // entity is being expanded.
+    bool& outside = t_load->declaredOutsideParameterEntity[reinterpret_cast<const char*>(name)];
+    outside = outside || parser->inputNr <= 1;
+  }
+  const char* text = reinterpret_cast<const char*>(content);
+  if (type == XML_INTERNAL_GENERAL_ENTITY && text && std::strchr(text, '\r') &&
+      !std::strchr(text, '<')) {
+    std::string kept = KeepCarriageReturns(text);
+    t_load->sax.entityDecl(context, name, type, publicId, systemId,
+                           reinterpret_cast<xmlChar*>(&kept[0]));
+    return;
+  }
+  t_load->sax.entityDecl(context, name, type, publicId, systemId, content);
+}
+
+// Under standalone="yes" a reference in the document must name an entity
+// declared outside parameter entities (XML's "Entity Declared" constraint).
+// libxml2 counts any declaration, and looks an entity that is not given to
+// it up again itself, so the load is failed here.
+xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
+  auto parser = static_cast<xmlParserCtxtPtr>(context);
+  xmlEntityPtr entity = t_load->sax.getEntity(context, name);
+  if (entity && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY && parser->inSubset == 0 &&
+      t_load->parser->standalone == 1) {
+    const auto declared =
+        t_load->declaredOutsideParameterEntity.find(reinterpret_cast<const char*>(name));
+    if (declared != t_load->declaredOutsideParameterEntity.end() && !declared->second)
+      t_load->failed = true;
+  }
+  return entity;
+}
+
+#if LIBXML_VERSION >= 21400
+xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
+                               xmlParserInputFlags, xmlParserInputPtr* input) {
+  *input = nullptr;
+  return XML_IO_ENOENT;
+}
+#else
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
+// Before 2.14 libxml2 asks a process-wide loader for parameter entities, so
+// the refusing one is installed while any load runs, on any thread, and the
+// previous one comes back after the last.
+class RefusingLoaderScope {
+ public:
+  RefusingLoaderScope() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (loads_++ == 0) {
+      previous_ = xmlGetExternalEntityLoader();
+      xmlSetExternalEntityLoader(RefuseExternalEntity);
+    }
+  }
+  ~RefusingLoaderScope() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--loads_ == 0) xmlSetExternalEntityLoader(previous_);
+  }
+  RefusingLoaderScope(const RefusingLoaderScope&) = delete;
+  RefusingLoaderScope& operator=(const RefusingLoaderScope&) = delete;
+
+ private:
+  static std::mutex mutex_;
+  static int loads_;
+  static xmlExternalEntityLoader previous_;
+};
+
+std::mutex RefusingLoaderScope::mutex_;
+int RefusingLoaderScope::loads_ = 0;
+xmlExternalEntityLoader RefusingLoaderScope::previous_ = nullptr;
+#endif
+
+#if LIBXML_VERSION < 21300
+// Before 2.13 some reports, of encodings for one, reach only this thread's
+// handlers, which print them by default; they are this load's meanwhile.
+class ThreadErrorScope {
+ public:
+  ThreadErrorScope()
+      : structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext),
+        generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, RecordError);
     xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
-    xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-    return true;
-  }();
-  (void)done;
+  }
+  ~ThreadErrorScope() {
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+  }
+  ThreadErrorScope(const ThreadErrorScope&) = delete;
+  ThreadErrorScope& operator=(const ThreadErrorScope&) = delete;
+
+ private:
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+};
+#endif
+
+// Puts the load's callbacks into the parser and makes the load this thread's
+// own until it ends.
+class LoadScope {
+ public:
+  explicit LoadScope(xmlParserCtxtPtr parser) : load_(parser), outer_(t_load) {
+    xmlSAXHandlerPtr sax = parser->sax;
+    sax->cdataBlock = AppendCdataSection;
+    sax->reference = IgnoreUndeclaredReference;
+    sax->entityDecl = DeclareEntity;
+    sax->getEntity = FindEntity;
+    // Blank text stays in the tree, whatever the process-wide default, and is
+    // dropped later as a whole node: libxml2's own dropping takes white space
+    // off the start of some texts.
+    sax->ignorableWhitespace = sax->characters;
+#if LIBXML_VERSION >= 21300
+    xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
+#else
+    sax->serror = RecordError;
+#endif
+#if LIBXML_VERSION >= 21400
+    xmlCtxtSetResourceLoader(parser, RefuseResource, nullptr);
+#endif
+    t_load = &load_;
+  }
+  ~LoadScope() { t_load = outer_; }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+  bool Failed() const { return load_.failed; }
+
+ private:
+  Load load_;
+  Load* outer_;
+#if LIBXML_VERSION < 21400
+  RefusingLoaderScope refusing_;
+#endif
+#if LIBXML_VERSION < 21300
+  ThreadErrorScope errors_;
+#endif
+};
+
+// Options that keep libxml2 from reading anything outside the document, where
+// this libxml2 has them.
+int ProtectingOptions() {
+  int options = 0;
+#if LIBXML_VERSION >= 21300
+  options |= XML_PARSE_NO_XXE;
+#endif
+#if LIBXML_VERSION >= 21400
+  options |= XML_PARSE_NO_SYS_CATALOG;
+#endif
+  return options;
 }
 
 bool IsBlank(const xmlChar* text) {
@@ -52,8 +284,7 @@ xmlNodePtr NextOutside(xmlNodePtr node, xmlNodePtr top) {
 
 }  // namespace
 
-// The parser keeps some white-space-only text, such as that between mixed
-// content; none of it belongs to the tree.
+// The parser keeps all white-space-only text; none of it belongs to the tree.
 void RemoveBlankText(xmlDocPtr document) {
   xmlNodePtr top = AsNode(document);
   xmlNodePtr node = top->children;
@@ -78,6 +309,9 @@ bool IsValid(xmlDocPtr document) {
   if (!validator) throw std::bad_alloc();
   validator->error = IgnoreGenericError;
   validator->warning = IgnoreGenericError;
+#if LIBXML_VERSION < 21300
+  const ThreadErrorScope errors;
+#endif
   return xmlValidateDocument(validator.get(), document) == 1;
 }
 
@@ -107,20 +341,18 @@ class FileHandle {
   int fd_;
 };
 
-// Any error that the parser reports fails the load, also when it still
-// returns a document (it does so when it cuts an over-long text). `read`
-// runs the parser on its input.
+// A report that fails the load fails it also when the parser still returns a
+// document (it does so when it cuts an over-long text). `read` runs the
+// parser on its input with the options it is given.
 template <class Read>
-Tree Parse(Read read) {
-  SetUpLibxml();
+Tree Parse(Read read, int options) {
+  InitLibxml();
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                       xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
-  bool failed = false;
-  xmlSetStructuredErrorFunc(&failed, RecordStructuredError);
-  Tree tree(read(parser.get()), xmlFreeDoc);
-  xmlSetStructuredErrorFunc(nullptr, RecordStructuredError);
-  if (failed || !parser->wellFormed) return nullptr;
+  const LoadScope load(parser.get());
+  Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
+  if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
 }
 
@@ -131,16 +363,20 @@ Tree Parse(Read read) {
 Tree ParseFile(const std::string& path, int options) {
   FileHandle file(path);
   if (!file.IsOpen()) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(), nullptr,
-                         options);
-  });
+  return Parse(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
+                             nullptr, all);
+      },
+      options);
 }
 
 Tree ParseText(const std::string& xml, int options) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser) {
-    return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                             options);
-  });
+  return Parse(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr,
+                                 nullptr, all);
+      },
+      options);
 }

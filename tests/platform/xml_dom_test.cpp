@@ -62,14 +62,18 @@ TEST_F(XmlDomTest, ValidationFollowsTheSetting) {
 }
 
 TEST_F(XmlDomTest, WhiteSpaceFollowsTheSetting) {
-  const std::string file = dir_.Write("spaced.xml", "<R>\n <a/> <b/>\n</R>");
-  IXMLDOMDocument2Ptr document = NewDocument();
-  document->PutpreserveWhiteSpace(true);
-  ASSERT_TRUE(document->load(file));
-  EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"#text", "a", "#text", "b", "#text"}));
-  document->PutpreserveWhiteSpace(false);
-  ASSERT_TRUE(document->load(file));
-  EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"a", "b"}));
+  for (const char* xml : {"<R>\n <a/> <b/>\n</R>", "<R>\r\n <a/> <b/>\r\n</R>"}) {
+    const std::string file = dir_.Write("spaced.xml", xml);
+    IXMLDOMDocument2Ptr document = NewDocument();
+    document->PutpreserveWhiteSpace(true);
+    ASSERT_TRUE(document->load(file)) << xml;
+    EXPECT_EQ(ChildNames(document),
+              (std::vector<std::string>{"#text", "a", "#text", "b", "#text"}))
+        << xml;
+    document->PutpreserveWhiteSpace(false);
+    ASSERT_TRUE(document->load(file)) << xml;
+    EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"a", "b"})) << xml;
+  }
 }
 
 TEST_F(XmlDomTest, NeverOffersToResolveExternals) {
