@@ -347,10 +347,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT put_async(bool) override { return S_OK; }
 
   HRESULT raw_load(const std::string& path, bool* loaded) override {
-    return Load([&] { return ParseFile(path, ParseOptions()); }, loaded);
+    return Load([&] { return ParseFile(path, ParseOptions(), !preserveWhiteSpace_); }, loaded);
   }
   HRESULT raw_loadXML(const std::string& xml, bool* loaded) override {
-    return Load([&] { return ParseText(xml, ParseOptions()); }, loaded);
+    return Load([&] { return ParseText(xml, ParseOptions(), !preserveWhiteSpace_); }, loaded);
   }
 
   // Selections always speak XPath, so that is the one language accepted.
@@ -365,7 +365,6 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     try {
       tree_ = parse();
       if (tree_ && validateOnParse_ && !IsValid(tree_.get())) tree_ = nullptr;
-      if (tree_ && !preserveWhiteSpace_) RemoveBlankText(tree_.get());
     } catch (const std::bad_alloc&) {
       tree_ = nullptr;
       return E_OUTOFMEMORY;
@@ -375,8 +374,7 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   // Entities are expanded, the network is never used, and the entity loader
-  // refuses every external entity. Blank text is dropped after the parse,
-  // not by the parser (see RemoveBlankText).
+  // refuses every external entity.
   static int ParseOptions() { return XML_PARSE_NOENT | XML_PARSE_NONET; }
 
   Tree tree_;

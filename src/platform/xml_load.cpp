@@ -51,10 +51,12 @@ bool FailsTheLoad(ReportedError error) {
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
 struct Load {
-  explicit Load(xmlParserCtxtPtr parser) : parser(parser), sax(*parser->sax) {}
+  Load(xmlParserCtxtPtr parser, bool dropBlankText)
+      : parser(parser), sax(*parser->sax), dropBlankText(dropBlankText) {}
 
   xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
+  bool dropBlankText;
   bool failed = false;
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
@@ -68,6 +70,30 @@ void RecordError(void*, ReportedError error) {
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
+
+bool IsBlank(const xmlChar* text) {
+  for (; text && *text; ++text) {
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  }
+  return true;
+}
+
+// Drops the element's text of white space only once the element is complete,
+// as the parser may add to a text node until then. Dropped that early, blank
+// text never fills the tree: indentation is often one node in three.
+void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                const xmlChar* uri) {
+  xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node;
+  t_load->sax.endElementNs(context, localName, prefix, uri);
+  if (!element) return;
+  for (xmlNodePtr child = element->children, next; child; child = next) {
+    next = child->next;
+    if (child->type == XML_TEXT_NODE && IsBlank(child->content)) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    }
+  }
+}
 
 // Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
 // it; every section is a node of its own.
@@ -218,16 +244,18 @@ class ThreadErrorScope {
 // own until it ends.
 class LoadScope {
  public:
-  explicit LoadScope(xmlParserCtxtPtr parser) : load_(parser), outer_(t_load) {
+  LoadScope(xmlParserCtxtPtr parser, bool dropBlankText)
+      : load_(parser, dropBlankText), outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
     sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
     sax->entityDecl = DeclareEntity;
     sax->getEntity = FindEntity;
-    // Blank text stays in the tree, whatever the process-wide default, and is
-    // dropped later as a whole node: libxml2's own dropping takes white space
-    // off the start of some texts.
+    // Blank text reaches the tree, whatever the process-wide default, and is
+    // dropped as a whole node: libxml2's own dropping takes white space off
+    // the start of some texts.
     sax->ignorableWhitespace = sax->characters;
+    if (dropBlankText) sax->endElementNs = EndElement;
 #if LIBXML_VERSION >= 21300
     xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
 #else
@@ -268,39 +296,7 @@ int ProtectingOptions() {
   return options;
 }
 
-bool IsBlank(const xmlChar* text) {
-  for (; text && *text; ++text) {
-    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
-  }
-  return true;
-}
-
-// Next node in document order after `node` and its subtree, or null when
-// that leaves `top`.
-xmlNodePtr NextOutside(xmlNodePtr node, xmlNodePtr top) {
-  while (node != top && !node->next) node = node->parent;
-  return node == top ? nullptr : node->next;
-}
-
 }  // namespace
-
-// The parser keeps all white-space-only text; none of it belongs to the tree.
-void RemoveBlankText(xmlDocPtr document) {
-  xmlNodePtr top = AsNode(document);
-  xmlNodePtr node = top->children;
-  while (node) {
-    if (node->type == XML_TEXT_NODE && IsBlank(node->content)) {
-      xmlNodePtr next = NextOutside(node, top);
-      xmlUnlinkNode(node);
-      xmlFreeNode(node);
-      node = next;
-    } else if (node->type == XML_ELEMENT_NODE && node->children) {
-      node = node->children;
-    } else {
-      node = NextOutside(node, top);
-    }
-  }
-}
 
 bool IsValid(xmlDocPtr document) {
   if (!document->intSubset) return true;
@@ -345,12 +341,12 @@ class FileHandle {
 // document (it does so when it cuts an over-long text). `read` runs the
 // parser on its input with the options it is given.
 template <class Read>
-Tree Parse(Read read, int options) {
+Tree Parse(Read read, int options, bool dropBlankText) {
   InitLibxml();
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                       xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
-  const LoadScope load(parser.get());
+  const LoadScope load(parser.get(), dropBlankText);
   Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
   if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
@@ -360,7 +356,7 @@ Tree Parse(Read read, int options) {
 
 // Reads the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
-Tree ParseFile(const std::string& path, int options) {
+Tree ParseFile(const std::string& path, int options, bool dropBlankText) {
   FileHandle file(path);
   if (!file.IsOpen()) return nullptr;
   return Parse(
@@ -368,15 +364,15 @@ Tree ParseFile(const std::string& path, int options) {
         return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
                              nullptr, all);
       },
-      options);
+      options, dropBlankText);
 }
 
-Tree ParseText(const std::string& xml, int options) {
+Tree ParseText(const std::string& xml, int options, bool dropBlankText) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   return Parse(
       [&](xmlParserCtxtPtr parser, int all) {
-        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr,
-                                 nullptr, all);
+        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                 all);
       },
-      options);
+      options, dropBlankText);
 }

@@ -24,14 +24,12 @@ using ReportedError = xmlErrorPtr;
 
 inline xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
 
-// Parses the file or the text with libxml2's `options`. Null when it cannot
-// be read or the parser reports any error. Nothing outside the document is
-// ever read.
-Tree ParseFile(const std::string& path, int options);
-Tree ParseText(const std::string& xml, int options);
-
-// Drops every text node of white space only.
-void RemoveBlankText(xmlDocPtr document);
+// Parses the file or the text with libxml2's `options`, dropping every text
+// node of white space only when `dropBlankText`. Null when it cannot be read
+// or the parser reports what breaks well-formedness. Nothing outside the
+// document is ever read.
+Tree ParseFile(const std::string& path, int options, bool dropBlankText);
+Tree ParseText(const std::string& xml, int options, bool dropBlankText);
 
 // Like the DOM service, validates only a document that declares a DTD.
 bool IsValid(xmlDocPtr document);
