@@ -61,6 +61,11 @@ struct Load {
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
+  // White space that libxml2 took for indentation, held for the context that
+  // read it until the next event tells: text after it makes it part of that
+  // text, anything else drops it.
+  std::string heldBlank;
+  void* heldFor = nullptr;
 };
 
 thread_local Load* t_load = nullptr;
@@ -78,11 +83,56 @@ bool IsBlank(const xmlChar* text) {
   return true;
 }
 
+// libxml2 2.9 also takes the white space before a CR for indentation, though
+// text may follow on the next line, so what it reports as ignorable is held
+// rather than dropped. Indentation then never becomes a node at all.
+void HoldBlank(void* context, const xmlChar* text, int length) {
+  if (t_load->heldFor != context) t_load->heldBlank.clear();
+  t_load->heldFor = context;
+  t_load->heldBlank.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+}
+
+void DropHeldBlank(void* context) {
+  if (t_load->heldFor == context) t_load->heldBlank.clear();
+}
+
+void ReleaseHeldBlank(void* context) {
+  if (t_load->heldFor != context || t_load->heldBlank.empty()) return;
+  const std::string& held = t_load->heldBlank;
+  t_load->sax.characters(context, reinterpret_cast<const xmlChar*>(held.data()),
+                         static_cast<int>(held.size()));
+  t_load->heldBlank.clear();
+}
+
+void AddText(void* context, const xmlChar* text, int length) {
+  ReleaseHeldBlank(context);
+  t_load->sax.characters(context, text, length);
+}
+
+void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                  const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                  int attributeCount, int defaultedCount, const xmlChar** attributes) {
+  DropHeldBlank(context);
+  t_load->sax.startElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
+                             attributeCount, defaultedCount, attributes);
+}
+
+void AddComment(void* context, const xmlChar* text) {
+  DropHeldBlank(context);
+  t_load->sax.comment(context, text);
+}
+
+void AddInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+  DropHeldBlank(context);
+  t_load->sax.processingInstruction(context, target, data);
+}
+
 // Drops the element's text of white space only once the element is complete,
-// as the parser may add to a text node until then. Dropped that early, blank
-// text never fills the tree: indentation is often one node in three.
+// as the parser may add to a text node until then: blank text that reached
+// the tree, such as that of an element holding nothing else, never fills it.
 void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                 const xmlChar* uri) {
+  DropHeldBlank(context);
   xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node;
   t_load->sax.endElementNs(context, localName, prefix, uri);
   if (!element) return;
@@ -98,6 +148,7 @@ void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
 // Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
 // it; every section is a node of its own.
 void AppendCdataSection(void* context, const xmlChar* value, int length) {
+  DropHeldBlank(context);
   auto parser = static_cast<xmlParserCtxtPtr>(context);
   if (!parser->node) return;
   xmlNodePtr section = xmlNewCDataBlock(parser->myDoc, value, length);
@@ -159,6 +210,7 @@ void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* 
 // libxml2 counts any declaration, and looks an entity that is not given to
 // it up again itself, so the load is failed here.
 xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
+  ReleaseHeldBlank(context);  // the entity's text may follow it
   auto parser = static_cast<xmlParserCtxtPtr>(context);
   xmlEntityPtr entity = t_load->sax.getEntity(context, name);
   if (entity && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY && parser->inSubset == 0 &&
@@ -251,11 +303,17 @@ class LoadScope {
     sax->reference = IgnoreUndeclaredReference;
     sax->entityDecl = DeclareEntity;
     sax->getEntity = FindEntity;
-    // Blank text reaches the tree, whatever the process-wide default, and is
-    // dropped as a whole node: libxml2's own dropping takes white space off
-    // the start of some texts.
+    // Whatever the process-wide default, libxml2 drops no white space itself:
+    // it would take some off the start of a text.
     sax->ignorableWhitespace = sax->characters;
-    if (dropBlankText) sax->endElementNs = EndElement;
+    if (dropBlankText) {
+      sax->ignorableWhitespace = HoldBlank;
+      sax->characters = AddText;
+      sax->startElementNs = StartElement;
+      sax->endElementNs = EndElement;
+      sax->comment = AddComment;
+      sax->processingInstruction = AddInstruction;
+    }
 #if LIBXML_VERSION >= 21300
     xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
 #else
