@@ -210,7 +210,6 @@ void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* 
 // libxml2 counts any declaration, and looks an entity that is not given to
 // it up again itself, so the load is failed here.
 xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
-  ReleaseHeldBlank(context);  // the entity's text may follow it
   auto parser = static_cast<xmlParserCtxtPtr>(context);
   xmlEntityPtr entity = t_load->sax.getEntity(context, name);
   if (entity && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY && parser->inSubset == 0 &&
