@@ -384,82 +384,78 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
 
 }  // namespace
 
-_bstr_t IXMLDOMNode::GetnodeName() {
-  std::string name;
-  ThrowIfFailed(get_nodeName(&name), IXMLDOMNode::iid);
-  return _bstr_t(std::move(name));
+namespace {
+
+template <class T>
+struct NotDeduced {
+  using Type = T;
+};
+
+// The out value of a call of the interface, which raises _com_error naming
+// `source` when the call fails.
+template <class Self, class Out>
+Out Read(Self* self, HRESULT (Self::*get)(Out*), const IID& source) {
+  Out value{};
+  ThrowIfFailed((self->*get)(&value), source);
+  return value;
 }
 
-DOMNodeType IXMLDOMNode::GetnodeType() {
-  DOMNodeType type = NODE_INVALID;
-  ThrowIfFailed(get_nodeType(&type), IXMLDOMNode::iid);
-  return type;
+template <class Self, class In, class Out>
+Out Read(Self* self, HRESULT (Self::*get)(In, Out*), typename NotDeduced<In>::Type in,
+         const IID& source) {
+  Out value{};
+  ThrowIfFailed((self->*get)(in, &value), source);
+  return value;
 }
+
+}  // namespace
+
+_bstr_t IXMLDOMNode::GetnodeName() { return _bstr_t(Read(this, &IXMLDOMNode::get_nodeName, iid)); }
+
+DOMNodeType IXMLDOMNode::GetnodeType() { return Read(this, &IXMLDOMNode::get_nodeType, iid); }
 
 IXMLDOMNodePtr IXMLDOMNode::GetfirstChild() {
-  IXMLDOMNode* child = nullptr;
-  ThrowIfFailed(get_firstChild(&child), IXMLDOMNode::iid);
-  return IXMLDOMNodePtr::Adopt(child);
+  return IXMLDOMNodePtr::Adopt(Read(this, &IXMLDOMNode::get_firstChild, iid));
 }
 
 IXMLDOMNodePtr IXMLDOMNode::GetnextSibling() {
-  IXMLDOMNode* sibling = nullptr;
-  ThrowIfFailed(get_nextSibling(&sibling), IXMLDOMNode::iid);
-  return IXMLDOMNodePtr::Adopt(sibling);
+  return IXMLDOMNodePtr::Adopt(Read(this, &IXMLDOMNode::get_nextSibling, iid));
 }
 
-_bstr_t IXMLDOMNode::Gettext() {
-  std::string text;
-  ThrowIfFailed(get_text(&text), IXMLDOMNode::iid);
-  return _bstr_t(std::move(text));
-}
+_bstr_t IXMLDOMNode::Gettext() { return _bstr_t(Read(this, &IXMLDOMNode::get_text, iid)); }
 
-bool IXMLDOMNode::hasChildNodes() {
-  bool hasChildren = false;
-  ThrowIfFailed(raw_hasChildNodes(&hasChildren), IXMLDOMNode::iid);
-  return hasChildren;
-}
+bool IXMLDOMNode::hasChildNodes() { return Read(this, &IXMLDOMNode::raw_hasChildNodes, iid); }
 
 IXMLDOMNodeListPtr IXMLDOMNode::selectNodes(const std::string& query) {
-  IXMLDOMNodeList* nodes = nullptr;
-  ThrowIfFailed(raw_selectNodes(query, &nodes), IXMLDOMNode::iid);
-  return IXMLDOMNodeListPtr::Adopt(nodes);
+  return IXMLDOMNodeListPtr::Adopt(Read(this, &IXMLDOMNode::raw_selectNodes, query, iid));
 }
 
 IXMLDOMNodePtr IXMLDOMNode::selectSingleNode(const std::string& query) {
-  IXMLDOMNode* node = nullptr;
-  ThrowIfFailed(raw_selectSingleNode(query, &node), IXMLDOMNode::iid);
-  return IXMLDOMNodePtr::Adopt(node);
+  return IXMLDOMNodePtr::Adopt(Read(this, &IXMLDOMNode::raw_selectSingleNode, query, iid));
 }
 
-const char* IXMLDOMNode::PeekText() {
-  const char* text = nullptr;
-  ThrowIfFailed(raw_peekText(&text), IXMLDOMNode::iid);
-  return text;
-}
+const char* IXMLDOMNode::PeekText() { return Read(this, &IXMLDOMNode::raw_peekText, iid); }
 
 std::shared_ptr<const void> IXMLDOMNode::GettextStorage() {
-  std::shared_ptr<const void> storage;
-  ThrowIfFailed(get_textStorage(&storage), IXMLDOMNode::iid);
-  return storage;
+  return Read(this, &IXMLDOMNode::get_textStorage, iid);
 }
 
-long IXMLDOMNodeList::Getlength() {
-  long length = 0;
-  ThrowIfFailed(get_length(&length), IXMLDOMNodeList::iid);
-  return length;
-}
+long IXMLDOMNodeList::Getlength() { return Read(this, &IXMLDOMNodeList::get_length, iid); }
 
 IXMLDOMNodePtr IXMLDOMNodeList::Getitem(long index) {
-  IXMLDOMNode* node = nullptr;
-  ThrowIfFailed(get_item(index, &node), IXMLDOMNodeList::iid);
-  return IXMLDOMNodePtr::Adopt(node);
+  return IXMLDOMNodePtr::Adopt(Read(this, &IXMLDOMNodeList::get_item, index, iid));
 }
 
 IXMLDOMElementPtr IXMLDOMDocument::GetdocumentElement() {
-  IXMLDOMElement* element = nullptr;
-  ThrowIfFailed(get_documentElement(&element), IXMLDOMDocument::iid);
-  return IXMLDOMElementPtr::Adopt(element);
+  return IXMLDOMElementPtr::Adopt(Read(this, &IXMLDOMDocument::get_documentElement, iid));
+}
+
+bool IXMLDOMDocument::load(const std::string& path) {
+  return Read(this, &IXMLDOMDocument::raw_load, path, iid);
+}
+
+bool IXMLDOMDocument::loadXML(const std::string& xml) {
+  return Read(this, &IXMLDOMDocument::raw_loadXML, xml, iid);
 }
 
 void IXMLDOMDocument::PutvalidateOnParse(bool validate) {
@@ -476,18 +472,6 @@ void IXMLDOMDocument::PutpreserveWhiteSpace(bool preserve) {
 
 void IXMLDOMDocument::Putasync(bool async) {
   ThrowIfFailed(put_async(async), IXMLDOMDocument::iid);
-}
-
-bool IXMLDOMDocument::load(const std::string& path) {
-  bool loaded = false;
-  ThrowIfFailed(raw_load(path, &loaded), IXMLDOMDocument::iid);
-  return loaded;
-}
-
-bool IXMLDOMDocument::loadXML(const std::string& xml) {
-  bool loaded = false;
-  ThrowIfFailed(raw_loadXML(xml, &loaded), IXMLDOMDocument::iid);
-  return loaded;
 }
 
 void IXMLDOMDocument2::setProperty(const std::string& name, const std::string& value) {

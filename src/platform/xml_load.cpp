@@ -5,7 +5,6 @@
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -370,15 +369,6 @@ bool IsValid(xmlDocPtr document) {
 
 namespace {
 
-int ReadFromFile(void* context, char* buffer, int length) {
-  const int file = *static_cast<int*>(context);
-  ssize_t got;
-  do {
-    got = read(file, buffer, static_cast<size_t>(length));
-  } while (got < 0 && errno == EINTR);
-  return static_cast<int>(got);
-}
-
 class FileHandle {
  public:
   explicit FileHandle(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -387,7 +377,7 @@ class FileHandle {
   }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
-  int* Descriptor() { return &fd_; }
+  int Descriptor() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
@@ -411,15 +401,14 @@ Tree Parse(Read read, int options, bool dropBlankText) {
 
 }  // namespace
 
-// Reads the file itself, so that the refusing entity loader never stands
+// Opens the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
 Tree ParseFile(const std::string& path, int options, bool dropBlankText) {
-  FileHandle file(path);
+  const FileHandle file(path);
   if (!file.IsOpen()) return nullptr;
   return Parse(
       [&](xmlParserCtxtPtr parser, int all) {
-        return xmlCtxtReadIO(parser, ReadFromFile, nullptr, file.Descriptor(), path.c_str(),
-                             nullptr, all);
+        return xmlCtxtReadFd(parser, file.Descriptor(), path.c_str(), nullptr, all);
       },
       options, dropBlankText);
 }
