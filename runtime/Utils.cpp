@@ -17,11 +17,7 @@ bool LoadXmlFile(const TCHAR* path, IXMLDOMDocument2Ptr& document) {
   try {
     IXMLDOMDocument2Ptr loaded = NewDocument();
     if (!loaded || !path) return false;
-    loaded->PutvalidateOnParse(false);
-    loaded->PutresolveExternals(false);
-    loaded->PutpreserveWhiteSpace(false);
-    loaded->Putasync(false);
-    loaded->setProperty("SelectionLanguage", "XPath");
+    ApplyLoadSettings(loaded);
     if (!loaded->load(path)) return false;
     document = loaded;
     return true;

@@ -27,11 +27,7 @@ bool IsExistingFile(const char* path) {
 IXMLDOMDocument2Ptr NewSampleDocument() {
   IXMLDOMDocument2Ptr document = CreateDomDocument();
   if (!document) throw "Fail to create XML Doc object!";
-  document->PutvalidateOnParse(false);
-  document->PutresolveExternals(false);
-  document->PutpreserveWhiteSpace(false);
-  document->Putasync(false);
-  document->setProperty("SelectionLanguage", "XPath");
+  ApplyLoadSettings(document);
   return document;
 }
 

@@ -478,6 +478,14 @@ void IXMLDOMDocument2::setProperty(const std::string& name, const std::string& v
   ThrowIfFailed(raw_setProperty(name, value), IXMLDOMDocument2::iid);
 }
 
+void ApplyLoadSettings(const IXMLDOMDocument2Ptr& document) {
+  document->PutvalidateOnParse(false);
+  document->PutresolveExternals(false);
+  document->PutpreserveWhiteSpace(false);
+  document->Putasync(false);
+  document->setProperty("SelectionLanguage", "XPath");
+}
+
 HRESULT CreateFreeThreadedDomDocument(const IID& iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;

@@ -179,5 +179,11 @@ using IXMLDOMDocument2Ptr = ComPtr<IXMLDOMDocument2>;
 constexpr CLSID CLSID_FreeThreadedDOMDocument40 = {
     0x88d969c1, 0xf192, 0x11d4, {0xa6, 0x5f, 0x00, 0x40, 0x96, 0x32, 0x51, 0xe5}};
 
+// The settings that the generator loads its sample with and generated
+// parsers load their documents with: not validated, nothing outside the
+// document read, no blank text, loaded at once, selections in XPath. Raises
+// _com_error when the document refuses one.
+void ApplyLoadSettings(const IXMLDOMDocument2Ptr& document);
+
 // The class factory of the DOM document, as the class table holds it.
 HRESULT CreateFreeThreadedDomDocument(const IID& iid, void** object);
