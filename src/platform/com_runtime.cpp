@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "platform/com_class_table.h"
 #include "platform/xml_dom.h"
 
 namespace {

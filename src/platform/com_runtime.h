@@ -101,12 +101,6 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, con
                          void** object);
 HRESULT OleRun(IUnknown* object);
 
-// The class table. It starts with the DOM document class; tests revoke it to
-// see how the program copes with a machine that lacks it.
-using ClassFactory = HRESULT (*)(const IID& iid, void** object);
-void RegisterComClass(const CLSID& clsid, ClassFactory factory);
-ClassFactory RevokeComClass(const CLSID& clsid);
-
 // Objects alive right now; every one must be gone before the runtime stops.
 long LiveComObjects();
 

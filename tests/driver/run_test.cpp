@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/com_class_table.h"
 #include "platform/xml_dom.h"
 #include "support/test_support.h"
 

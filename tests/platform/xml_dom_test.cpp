@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com_class_table.h"
 #include "support/test_support.h"
 
 namespace {
@@ -67,8 +68,7 @@ TEST_F(XmlDomTest, WhiteSpaceFollowsTheSetting) {
     IXMLDOMDocument2Ptr document = NewDocument();
     document->PutpreserveWhiteSpace(true);
     ASSERT_TRUE(document->load(file)) << xml;
-    EXPECT_EQ(ChildNames(document),
-              (std::vector<std::string>{"#text", "a", "#text", "b", "#text"}))
+    EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"#text", "a", "#text", "b", "#text"}))
         << xml;
     document->PutpreserveWhiteSpace(false);
     ASSERT_TRUE(document->load(file)) << xml;
