@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (...) {
       __builtin_trap();
     }
-    if (parsed) ReadEverything(parser);
-    else if (!parser.GetItem().empty()) __builtin_trap();
+    if (parsed)
+      ReadEverything(parser);
+    else if (!parser.GetItem().empty())
+      __builtin_trap();
   }
   if (LiveComObjects() != 0) __builtin_trap();
   return 0;

@@ -100,8 +100,8 @@ GeneratedNames SettleGeneratedNames(const std::string& parserName) {
   const std::string className = "C" + names.safeParserName;
   // A type that a member function of the class hides would not compile.
   Scope types{className, "Parse"};
-  Scope classNames{className, "Parse", "GetXMLValueByType", "EmDataType", "m_strFilePath",
-                   "m_pXmlDoc"};
+  Scope classNames{className,    "Parse",         "GetXMLValueByType",
+                   "EmDataType", "m_strFilePath", "m_pXmlDoc"};
   for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
     if (!IsListGroup(g_vecGroups[i])) continue;
     names.lists.push_back(ListOf(g_vecGroups[i], model.typeNames[i], types));

@@ -32,6 +32,7 @@ bool IsAsciiIdentifierByte(char c) {
 // alternative tokens of C++20, the names the generated code takes from its
 // headers, and macros of the C library that those headers bring in.
 bool IsReservedName(const std::string& name) {
+  // clang-format off
   static const std::unordered_set<std::string> kReserved = {
       "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
       "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
@@ -45,6 +46,7 @@ bool IsReservedName(const std::string& name) {
       "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
       "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
       "string", "NULL", "errno", "stdin", "stdout", "stderr"};
+  // clang-format on
   return kReserved.count(name) != 0;
 }
 

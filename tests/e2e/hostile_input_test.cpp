@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"NulByte", std::string("<r><a>x\0y</a></r>", 17)},
                     HostileCase{"InvalidUtf8", "<r><a>\xC3\x28\xFF</a></r>"},
                     // libxml2 2.9 reports a failed conversion to no parser.
-                    HostileCase{"InvalidShiftJis",
-                                "<?xml version='1.0' encoding='Shift_JIS'?><r>\x82\xA0\xFF\xFE</r>"},
+                    HostileCase{
+                        "InvalidShiftJis",
+                        "<?xml version='1.0' encoding='Shift_JIS'?><r>\x82\xA0\xFF\xFE</r>"},
                     HostileCase{"Truncated", "<r><a>1</a><b>"},
                     HostileCase{"TwoDocumentElements", "<r/><s/>"},
                     HostileCase{"RandomBytes", RandomBytes()},

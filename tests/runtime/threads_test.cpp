@@ -20,9 +20,8 @@ constexpr int kRounds = 50;
 std::string Document(int t) {
   const std::string tag = std::to_string(t);
   return "<config><name>name " + tag + "</name><version>" + tag + ".0</version><items>" +
-         "<item><id>" + tag + "a</id><label>first of " + tag + "</label></item>" +
-         "<item><id>" + tag + "b</id><label>second of " + tag + "</label></item>" +
-         "</items></config>";
+         "<item><id>" + tag + "a</id><label>first of " + tag + "</label></item>" + "<item><id>" +
+         tag + "b</id><label>second of " + tag + "</label></item>" + "</items></config>";
 }
 
 // What the parser reads from thread `t`'s document, in one line.
