@@ -19,10 +19,9 @@ std::vector<std::int32_t> g_chainStack;
 // no name; its type tells it apart without making its name.
 class ScopedName {
  public:
-  explicit ScopedName(const IXMLDOMNodePtr& node)
-      : type_(node->GetnodeType()), pushed_(type_ != NODE_TEXT) {
+  explicit ScopedName(DomNodeHandle node) : type_(node.GetnodeType()), pushed_(type_ != NODE_TEXT) {
     if (!pushed_) return;
-    std::string name = node->GetnodeName();
+    std::string name = node.GetnodeName();
     g_chainStack.push_back(ChainWithName(g_chainStack.back(), name));
     NoteElement(g_chainStack.back());
     g_vecPathStack.push_back(std::move(name));
@@ -51,6 +50,27 @@ void NoteLeafInRecord(DOMNodeType leafType) {
     NoteMemberInRecord(g_chainStack[depth - 2], g_chainStack.back());
 }
 
+// Records one leaf with the current stack and files it into its group.
+void AddLeaf(const char* text) {
+  const std::size_t depth = g_chainStack.size();
+  const FiledLeaf filed =
+      FileLeaf(g_vecPathStack, depth > 1 ? g_chainStack[depth - 2] : 0, g_chainStack.back());
+  g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
+}
+
+// Records every leaf at and below `node`; leaves the stack as it found it.
+void WalkNode(DomNodeHandle node) {
+  const ScopedName name(node);
+  if (!node.hasChildNodes()) {
+    AddLeaf(node.PeekText());
+    NoteLeafInRecord(name.type());
+    return;
+  }
+  for (DomNodeHandle child = node.GetfirstChild(); child; child = child.GetnextSibling()) {
+    WalkNode(child);
+  }
+}
+
 }  // namespace
 
 std::string LeafPath(const LeafRecord& leaf) {
@@ -59,30 +79,11 @@ std::string LeafPath(const LeafRecord& leaf) {
 
 void WalkDocument(const IXMLDOMDocument2Ptr& document) {
   g_leafTextStorage = document->GettextStorage();
-  g_vecPathStack.push_back(document->GetdocumentElement()->GetnodeName());
+  const DomNodeHandle root = document->GetdocumentElement()->Gethandle();
+  g_vecPathStack.push_back(root.GetnodeName());
   g_chainStack.assign(1, 0);  // the document element alone
   NoteElement(0);
-  for (IXMLDOMNodePtr child = document->GetdocumentElement()->GetfirstChild(); child;
-       child = child->GetnextSibling()) {
+  for (DomNodeHandle child = root.GetfirstChild(); child; child = child.GetnextSibling()) {
     WalkNode(child);
   }
-}
-
-void WalkNode(const IXMLDOMNodePtr& node) {
-  const ScopedName name(node);
-  if (!node->hasChildNodes()) {
-    AddLeaf(node->PeekText());
-    NoteLeafInRecord(name.type());
-    return;
-  }
-  for (IXMLDOMNodePtr child = node->GetfirstChild(); child; child = child->GetnextSibling()) {
-    WalkNode(child);
-  }
-}
-
-void AddLeaf(const char* text) {
-  const std::size_t depth = g_chainStack.size();
-  const FiledLeaf filed =
-      FileLeaf(g_vecPathStack, depth > 1 ? g_chainStack[depth - 2] : 0, g_chainStack.back());
-  g_vecLeaves.push_back({text, filed.member, filed.groupIndex});
 }

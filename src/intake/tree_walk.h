@@ -30,9 +30,3 @@ std::string LeafPath(const LeafRecord& leaf);
 // Seeds the stack with the document element's name and walks each of its
 // children; the document element itself never becomes a leaf.
 void WalkDocument(const IXMLDOMDocument2Ptr& document);
-
-// Records every leaf at and below `node`; leaves the stack as it found it.
-void WalkNode(const IXMLDOMNodePtr& node);
-
-// Records one leaf with the current stack and files it into its group.
-void AddLeaf(const char* text);

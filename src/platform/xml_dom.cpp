@@ -105,15 +105,15 @@ std::string NodeText(const xmlNode* node) {
   return text;
 }
 
-// The text of a node without children, as the document stores it: an empty
-// element or an unresolved reference has none.
-const char* StoredText(const xmlNode* node) {
-  return HoldsOwnText(node) ? AsText(node->content) : "";
-}
-
 HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xmlDoc>& tree) {
   if (!out) return E_POINTER;
   *out = tree;
+  return S_OK;
+}
+
+HRESULT ReturnHandle(DomNodeHandle* out, const xmlNode* node) {
+  if (!out) return E_POINTER;
+  *out = DomNodeHandle(node);
   return S_OK;
 }
 
@@ -136,56 +136,9 @@ HRESULT SelectNodeList(const Tree& tree, xmlNodePtr context, const std::string& 
 HRESULT SelectSingleNode(const Tree& tree, xmlNodePtr context, const std::string& query,
                          IXMLDOMNode** out);
 
-// A walk of a large document makes and drops one node object per node it
-// visits, so freed node objects are kept for reuse. One list per thread, as
-// documents may be read on several.
-class NodeRecycler {
- public:
-  static void* Take(std::size_t size) {
-    if (!gone_ && !Instance().free_.empty()) {
-      void* block = Instance().free_.back();
-      Instance().free_.pop_back();
-      return block;
-    }
-    return ::operator new(size, std::nothrow);
-  }
-
-  static void Give(void* block) {
-    if (!gone_ && Instance().free_.size() < kKept) {
-      Instance().free_.push_back(block);
-    } else {
-      ::operator delete(block);
-    }
-  }
-
- private:
-  NodeRecycler() = default;
-  ~NodeRecycler() {
-    for (void* block : free_) ::operator delete(block);
-    gone_ = true;
-  }
-
-  static NodeRecycler& Instance() {
-    static thread_local NodeRecycler recycler;
-    return recycler;
-  }
-
-  static constexpr std::size_t kKept = 1024;
-  // Node handles held by objects of static storage outlive the recycler.
-  static thread_local bool gone_;
-  std::vector<void*> free_;
-};
-
-thread_local bool NodeRecycler::gone_ = false;
-
 class DomNode final : public ComObject<IXMLDOMElement> {
  public:
   DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
-
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return NodeRecycler::Take(size);
-  }
-  static void operator delete(void* block) { NodeRecycler::Give(block); }
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
   template <class Interface>
@@ -223,12 +176,7 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
     return SelectSingleNode(tree_, node_, query, node);
   }
-  HRESULT raw_peekText(const char** text) override {
-    if (!text) return E_POINTER;
-    if (node_->children) return E_FAIL;
-    *text = StoredText(node_);
-    return S_OK;
-  }
+  HRESULT get_handle(DomNodeHandle* handle) override { return ReturnHandle(handle, node_); }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
     return ReturnStorage(storage, tree_);
   }
@@ -320,11 +268,8 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return SelectSingleNode(tree_, AsNode(tree_.get()), query, node);
   }
 
-  HRESULT raw_peekText(const char** text) override {
-    if (!text) return E_POINTER;
-    if (tree_ && tree_->children) return E_FAIL;
-    *text = "";
-    return S_OK;
+  HRESULT get_handle(DomNodeHandle* handle) override {
+    return ReturnHandle(handle, tree_ ? AsNode(tree_.get()) : nullptr);
   }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
     return ReturnStorage(storage, tree_);
@@ -374,8 +319,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   // Entities are expanded, the network is never used, and the entity loader
-  // refuses every external entity.
-  static int ParseOptions() { return XML_PARSE_NOENT | XML_PARSE_NONET; }
+  // refuses every external entity. Nodes are never changed once loaded, so
+  // short texts may live inside their nodes: a large document then needs a
+  // block less per value.
+  static int ParseOptions() { return XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_COMPACT; }
 
   Tree tree_;
   bool validateOnParse_ = true;
@@ -434,10 +381,24 @@ IXMLDOMNodePtr IXMLDOMNode::selectSingleNode(const std::string& query) {
   return IXMLDOMNodePtr::Adopt(Read(this, &IXMLDOMNode::raw_selectSingleNode, query, iid));
 }
 
-const char* IXMLDOMNode::PeekText() { return Read(this, &IXMLDOMNode::raw_peekText, iid); }
+DomNodeHandle IXMLDOMNode::Gethandle() { return Read(this, &IXMLDOMNode::get_handle, iid); }
 
 std::shared_ptr<const void> IXMLDOMNode::GettextStorage() {
   return Read(this, &IXMLDOMNode::get_textStorage, iid);
+}
+
+std::string DomNodeHandle::GetnodeName() const { return NodeName(node_); }
+
+DOMNodeType DomNodeHandle::GetnodeType() const { return NodeType(node_); }
+
+bool DomNodeHandle::hasChildNodes() const { return node_->children != nullptr; }
+
+DomNodeHandle DomNodeHandle::GetfirstChild() const { return DomNodeHandle(node_->children); }
+
+DomNodeHandle DomNodeHandle::GetnextSibling() const { return DomNodeHandle(node_->next); }
+
+const char* DomNodeHandle::PeekText() const {
+  return HoldsOwnText(node_) ? AsText(node_->content) : "";
 }
 
 long IXMLDOMNodeList::Getlength() { return Read(this, &IXMLDOMNodeList::get_length, iid); }

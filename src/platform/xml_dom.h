@@ -22,6 +22,8 @@ using IXMLDOMNodePtr = ComPtr<IXMLDOMNode>;
 using IXMLDOMNodeListPtr = ComPtr<IXMLDOMNodeList>;
 using IXMLDOMElementPtr = ComPtr<IXMLDOMElement>;
 
+struct _xmlNode;  // libxml2's node, which a handle points to
+
 enum DOMNodeType {
   NODE_INVALID = 0,
   NODE_ELEMENT = 1,
@@ -38,6 +40,29 @@ enum DOMNodeType {
   NODE_NOTATION = 12,
 };
 
+// Beyond the DOM service, for walks that visit every node of a large
+// document: a node as a plain value, which costs no allocation to move, where
+// a node object costs one. It does not keep the document alive: it is valid
+// while the storage that get_textStorage hands out is kept.
+class DomNodeHandle {
+ public:
+  DomNodeHandle() = default;
+  explicit DomNodeHandle(const _xmlNode* node) : node_(node) {}
+
+  explicit operator bool() const { return node_ != nullptr; }
+  std::string GetnodeName() const;
+  DOMNodeType GetnodeType() const;
+  bool hasChildNodes() const;
+  DomNodeHandle GetfirstChild() const;
+  DomNodeHandle GetnextSibling() const;
+  // The text of a node without children as the document holds it, without a
+  // copy: an empty element has none.
+  const char* PeekText() const;
+
+ private:
+  const _xmlNode* node_ = nullptr;
+};
+
 class IXMLDOMNode : public IUnknown {
  public:
   static constexpr IID iid = {
@@ -52,11 +77,8 @@ class IXMLDOMNode : public IUnknown {
   // Nothing selected is no failure: the list is empty, the node null.
   virtual HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) = 0;
   virtual HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) = 0;
-  // Beyond the DOM service, for readers of large documents: the text of a
-  // node without children as the document holds it, without a copy and
-  // without reading it. It stays valid while the storage that
-  // get_textStorage hands out is kept.
-  virtual HRESULT raw_peekText(const char** text) = 0;
+  // Beyond the DOM service: the node as a handle, and what keeps it valid.
+  virtual HRESULT get_handle(DomNodeHandle* handle) = 0;
   virtual HRESULT get_textStorage(std::shared_ptr<const void>* storage) = 0;
 
   _bstr_t GetnodeName();
@@ -67,7 +89,7 @@ class IXMLDOMNode : public IUnknown {
   bool hasChildNodes();
   IXMLDOMNodeListPtr selectNodes(const std::string& query);
   IXMLDOMNodePtr selectSingleNode(const std::string& query);
-  const char* PeekText();
+  DomNodeHandle Gethandle();
   std::shared_ptr<const void> GettextStorage();
 
   class TextProperty {

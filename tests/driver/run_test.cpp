@@ -57,7 +57,7 @@ class FailingDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT raw_hasChildNodes(bool*) override { return E_FAIL; }
   HRESULT raw_selectNodes(const std::string&, IXMLDOMNodeList**) override { return E_FAIL; }
   HRESULT raw_selectSingleNode(const std::string&, IXMLDOMNode**) override { return E_FAIL; }
-  HRESULT raw_peekText(const char**) override { return E_FAIL; }
+  HRESULT get_handle(DomNodeHandle*) override { return E_FAIL; }
   HRESULT get_textStorage(std::shared_ptr<const void>*) override { return E_FAIL; }
   HRESULT get_documentElement(IXMLDOMElement**) override { return E_FAIL; }
   HRESULT put_validateOnParse(bool) override { return E_FAIL; }
