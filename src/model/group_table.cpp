@@ -12,18 +12,16 @@ namespace {
 // through its number is the one a scan of the table from its start finds.
 class ChainTable {
  public:
+  // Records repeat their children in the same order, so the chain that
+  // followed the last child of `chain` last time is tried before the maps.
   std::int32_t Extend(std::int32_t chain, const std::string& name) {
-    const auto named = nameIds_.try_emplace(name, static_cast<std::uint32_t>(nameIds_.size()));
-    const std::uint64_t link = static_cast<std::uint64_t>(chain) << 32 | named.first->second;
-    const auto extended = links_.try_emplace(link, static_cast<std::int32_t>(groupOf_.size()));
-    if (extended.second) {
-      groupOf_.push_back(-1);
-      memberOf_.push_back(nullptr);
-      elements_.push_back(0);
-      holders_.push_back(0);
-      lastHolder_.push_back(-1);
-    }
-    return extended.first->second;
+    const std::int32_t lastChild = lastChild_[static_cast<std::size_t>(chain)];
+    const std::int32_t guess = lastChild >= 0 ? next_[static_cast<std::size_t>(lastChild)] : -1;
+    const bool guessed = guess >= 0 && *name_[static_cast<std::size_t>(guess)] == name;
+    const std::int32_t extended = guessed ? guess : Look(chain, name);  // Look may grow the tables
+    if (lastChild >= 0) next_[static_cast<std::size_t>(lastChild)] = extended;
+    lastChild_[static_cast<std::size_t>(chain)] = extended;
+    return extended;
   }
 
   void NoteElement(std::int32_t chain) { ++elements_[static_cast<std::size_t>(chain)]; }
@@ -60,6 +58,23 @@ class ChainTable {
   static constexpr std::int32_t kDocumentElement = 0;
 
  private:
+  std::int32_t Look(std::int32_t chain, const std::string& name) {
+    const auto named = nameIds_.try_emplace(name, static_cast<std::uint32_t>(nameIds_.size()));
+    const std::uint64_t link = static_cast<std::uint64_t>(chain) << 32 | named.first->second;
+    const auto extended = links_.try_emplace(link, static_cast<std::int32_t>(groupOf_.size()));
+    if (extended.second) {
+      groupOf_.push_back(-1);
+      memberOf_.push_back(nullptr);
+      elements_.push_back(0);
+      holders_.push_back(0);
+      lastHolder_.push_back(-1);
+      name_.push_back(&named.first->first);
+      lastChild_.push_back(-1);
+      next_.push_back(-1);
+    }
+    return extended.first->second;
+  }
+
   std::unordered_map<std::string, std::uint32_t> nameIds_;
   std::unordered_map<std::uint64_t, std::int32_t> links_;  // chain and name id to chain
   std::vector<std::int32_t> groupOf_{-1};                  // by chain
@@ -69,6 +84,11 @@ class ChainTable {
   std::vector<std::int64_t> elements_{0};
   std::vector<std::int64_t> holders_{0};
   std::vector<std::int64_t> lastHolder_{-1};
+  // By chain: the name that ends it, the child of it that Extend gave last,
+  // and the sibling chain that followed it last.
+  std::vector<const std::string*> name_{nullptr};
+  std::vector<std::int32_t> lastChild_{-1};
+  std::vector<std::int32_t> next_{-1};
 };
 
 ChainTable g_chains;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 
 #include "support/leaf_filing.h"
 
@@ -80,6 +81,31 @@ TEST(GroupMembersTest, IterateInUnsignedByteOrder) {
                                          g_vecGroups[0].members.end());
   EXPECT_EQ(members, (std::vector<std::string>{"#text", "Port", "_id", "a-b", "a.b", "a:b", "host",
                                                "item", "item2", "items", "\xC3\xA9t\xC3\xA9"}));
+}
+
+// Records that repeat, reorder, skip and add children, as lists of real
+// documents do: each chain keeps one number whatever came before it.
+TEST(ChainNumbersTest, StayTheSameWhateverTheSiblingOrder) {
+  ClearGroups();
+  const std::vector<std::vector<const char*>> records = {
+      {"id", "name", "mail"}, {"id", "name", "mail"}, {"name", "id", "mail"},
+      {"id", "mail"},         {"id", "name", "tel"},  {"mail", "mail", "id", "name"}};
+  std::map<std::pair<std::string, std::string>, std::int32_t> first;
+  std::set<std::int32_t> numbers;
+  for (const char* list : {"a", "b"}) {
+    const std::int32_t record = ChainWithName(ChainWithName(0, list), "r");
+    for (const auto& children : records) {
+      for (const char* child : children) {
+        const std::int32_t chain = ChainWithName(record, child);
+        const auto known = first.emplace(std::make_pair(list, child), chain);
+        EXPECT_EQ(chain, known.first->second) << list << "/r/" << child;
+        if (known.second) {
+          EXPECT_TRUE(numbers.insert(chain).second) << list << "/r/" << child;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(first.size(), 8u);
 }
 
 }  // namespace
