@@ -6,7 +6,7 @@
 #include "intake/tree_walk.h"
 #include "model/group_table.h"
 
-void DumpLeaves() {
+void DumpLeaves(StandardOutput& out) {
   std::vector<std::string> parentPaths;
   parentPaths.reserve(g_vecGroups.size());
   for (const LeafGroup& group : g_vecGroups) parentPaths.push_back(PathText(group));
@@ -16,9 +16,9 @@ void DumpLeaves() {
   for (int i = 0; i < 8 && ahead != g_vecLeaves.end(); ++i) ++ahead;
   for (const LeafRecord& leaf : g_vecLeaves) {
     if (ahead != g_vecLeaves.end()) __builtin_prefetch((ahead++)->value);
-    WriteLine({parentPaths[static_cast<std::size_t>(leaf.groupIndex)], "/", *leaf.member});
-    WriteLine(leaf.value);
+    out.WriteLine({parentPaths[static_cast<std::size_t>(leaf.groupIndex)], "/", *leaf.member});
+    out.WriteLine(leaf.value);
   }
   // Generated files follow only a dump that reached its reader.
-  if (!FlushOutput()) throw std::runtime_error("standard output cannot be written");
+  if (!out.Flush()) throw std::runtime_error("standard output cannot be written");
 }

@@ -1,4 +1,6 @@
 #pragma once
 
+class StandardOutput;
+
 // Prints every recorded leaf: its path on one line, its text on the next.
-void DumpLeaves();
+void DumpLeaves(StandardOutput& out);

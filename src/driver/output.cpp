@@ -3,40 +3,28 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <string>
 
-namespace {
+StandardOutput::StandardOutput()
+    : terminal_(isatty(STDOUT_FILENO) == 1), block_(new char[kBlockSize]) {}
 
-// Large enough that a dump goes out in few writes.
-constexpr std::size_t kBlockSize = 1 << 20;
-
-std::string g_pending;
-
-bool IsTerminal() {
-  static const bool terminal = isatty(STDOUT_FILENO) == 1;
-  return terminal;
+bool StandardOutput::Flush() {
+  WriteOut({block_.get(), used_});
+  used_ = 0;
+  return std::fflush(stdout) == 0 && !failed_ && !std::ferror(stdout);
 }
 
-bool WritePending() {
-  const bool written =
-      std::fwrite(g_pending.data(), 1, g_pending.size(), stdout) == g_pending.size();
-  g_pending.clear();
-  return written;
-}
-
-}  // namespace
-
-void WriteLine(std::initializer_list<std::string_view> parts) {
-  for (std::string_view part : parts) g_pending.append(part);
-  g_pending += '\n';
-  if (IsTerminal()) {
-    FlushOutput();
-  } else if (g_pending.size() >= kBlockSize) {
-    WritePending();
+// Sends out the block, then the part itself when it would not fit either.
+void StandardOutput::AppendLong(std::string_view part) {
+  WriteOut({block_.get(), used_});
+  used_ = 0;
+  if (part.size() > kBlockSize) {
+    WriteOut(part);
+  } else {
+    std::memcpy(block_.get(), part.data(), part.size());
+    used_ = part.size();
   }
 }
 
-bool FlushOutput() {
-  const bool written = WritePending();
-  return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+void StandardOutput::WriteOut(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed_ = true;
 }

@@ -1,15 +1,47 @@
 #pragma once
 
-// Standard output of the run. On a terminal each line is flushed as it is
+// Standard output of a run. On a terminal each line is flushed as it is
 // written. To a file or pipe, lines collect in a large buffer that is written
 // in blocks: a flush per line there costs more than the whole parse.
 
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
-// Writes the parts as one line.
-void WriteLine(std::initializer_list<std::string_view> parts);
-inline void WriteLine(std::string_view text) { WriteLine({text}); }
+class StandardOutput {
+ public:
+  StandardOutput();
 
-// Writes out whatever is buffered; false when standard output failed.
-bool FlushOutput();
+  // Writes the parts as one line.
+  void WriteLine(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) Append(part);
+    Append("\n");
+    if (terminal_) Flush();
+  }
+  void WriteLine(std::string_view text) { WriteLine({text}); }
+
+  // Writes out whatever is buffered; false once any write has failed.
+  bool Flush();
+
+ private:
+  // Large enough that a dump goes out in few writes.
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  void Append(std::string_view part) {
+    if (part.size() > kBlockSize - used_) {
+      AppendLong(part);
+      return;
+    }
+    std::memcpy(block_.get() + used_, part.data(), part.size());
+    used_ += part.size();
+  }
+  void AppendLong(std::string_view part);
+  void WriteOut(std::string_view bytes);
+
+  const bool terminal_;
+  const std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};

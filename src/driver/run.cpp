@@ -19,11 +19,11 @@ void ClearTables() {
   g_vecPathStack.clear();
 }
 
-void RunPhases(const char* path) {
+void RunPhases(const char* path, StandardOutput& out) {
   IXMLDOMDocument2Ptr document;
   OpenXmlDocument(path, document);
   WalkDocument(document);
-  DumpLeaves();
+  DumpLeaves(out);
   const GeneratedNames names = SettleGeneratedNames(ParserName(path));
   WriteHeaderFile(names);
   WriteSourceFile(names);
@@ -31,9 +31,9 @@ void RunPhases(const char* path) {
 
 // Returns the failure message, or null after success. Every DOM handle is
 // released by the time it returns.
-const char* RunGuarded(const char* path) {
+const char* RunGuarded(const char* path, StandardOutput& out) {
   try {
-    RunPhases(path);
+    RunPhases(path, out);
     return nullptr;
   } catch (const char* message) {  // the expected failures travel as their message
     return message;
@@ -47,13 +47,13 @@ const char* RunGuarded(const char* path) {
 int RunGenerator(const char* path) {
   CoInitialize(nullptr);
   ClearTables();
-  const char* failure = RunGuarded(path);
-  bool written = FlushOutput();
+  StandardOutput out;
+  const char* failure = RunGuarded(path, out);
   if (failure) {
-    WriteLine(failure);
-    WriteLine("");
-    written = FlushOutput() && written;
+    out.WriteLine(failure);
+    out.WriteLine("");
   }
+  const bool written = out.Flush();
   CoUninitialize();
   return failure || !written ? 1 : 0;
 }
