@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,24 +88,20 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+// Encoded by the C library's iconv rather than by the code under test.
 std::string Utf8(std::uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
+  static const iconv_t fromUcs4 = iconv_open("UTF-8", "UCS-4LE");
+  char in[4];
+  for (int i = 0; i < 4; ++i) in[i] = static_cast<char>(cp >> (8 * i) & 0xFF);
+  char out[8];
+  char* inNext = in;
+  char* outNext = out;
+  std::size_t inLeft = sizeof in;
+  std::size_t outLeft = sizeof out;
+  if (fromUcs4 == reinterpret_cast<iconv_t>(-1) ||
+      iconv(fromUcs4, &inNext, &inLeft, &outNext, &outLeft) == static_cast<std::size_t>(-1))
+    throw std::runtime_error("iconv cannot encode U+" + std::to_string(cp));
+  return std::string(out, sizeof out - outLeft);
 }
 
 std::string FindOnPath(const std::string& name) {
