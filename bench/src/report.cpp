@@ -138,9 +138,9 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
   const Figure groups20k = MedianSeconds(FindTool(FindSample(samples, kSections20k), kTessaform));
   const Figure groups40k = MedianSeconds(FindTool(FindSample(samples, kSections40k), kTessaform));
   return {
-      RatioTarget("1", "wall <= 1.3x xmllint --noblanks --noout",
+      RatioTarget("1", "wall <= 1.2x xmllint --noblanks --noout",
                   MedianSeconds(FindTool(records, kTessaform)),
-                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.3, SecondsText),
+                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.2, SecondsText),
       RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
                   MedianMib(FindTool(records, kTessaform)),
                   MedianMib(FindTool(records, kXmllintNoblanks)), 1.2, MibText),
@@ -153,7 +153,7 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
           "parser, Parse() and every value read: peak memory <= 1.3x xmllint --noblanks --noout",
           MedianMib(FindTool(records, kParser)), MedianMib(FindTool(records, kXmllintNoblanks)),
           1.3, MibText),
-      RatioTarget("2", "40,000 groups in <= 2.2x the time of 20,000", groups40k, groups20k, 2.2,
+      RatioTarget("2", "40,000 groups in <= 2.1x the time of 20,000", groups40k, groups20k, 2.1,
                   SecondsText),
       {"2", "40,000 groups in under 2 s", Show(groups40k, SecondsText),
        groups40k && *groups40k < 2},

@@ -1,4 +1,6 @@
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "driver/run.h"
 
@@ -6,5 +8,10 @@ int main(int argc, char* argv[]) {
   // Past a file-size limit a write then fails and is reported, instead of the
   // signal ending the run between a temporary file and its rename.
   std::signal(SIGXFSZ, SIG_IGN);
-  return RunGenerator(argc > 1 ? argv[1] : nullptr);
+  const int status = RunGenerator(argc > 1 ? argv[1] : nullptr);
+  // Everything is written and closed by now. The tables and the sample's tree
+  // end with the process: freeing their millions of blocks one by one would
+  // add a twentieth to the run on a large sample.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
