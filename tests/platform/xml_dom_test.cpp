@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/com_class_table.h"
 #include "support/test_support.h"
 
@@ -50,6 +52,28 @@ TEST_F(XmlDomTest, NodesTellTheirNamesAndTypes) {
                           {"#cdata-section", NODE_CDATA_SECTION},
                           {"pi", NODE_PROCESSING_INSTRUCTION}}));
   EXPECT_EQ(document->GetnodeType(), NODE_DOCUMENT);
+}
+
+TEST_F(XmlDomTest, HandlesReadWhatNodesRead) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  ASSERT_TRUE(document->load(dir_.Write(
+      "kinds.xml", "<!--a--><ns:R xmlns:ns='urn:x'>t<ns:a/><!--c--><![CDATA[d]]><?pi x?></ns:R>")));
+  const DomNodeHandle top = document->Gethandle();
+  EXPECT_EQ(top.GetnodeType(), NODE_DOCUMENT);
+  const DomNodeHandle root = top.GetfirstChild().GetnextSibling();
+  EXPECT_EQ(root.GetnodeName(), "ns:R");
+  EXPECT_FALSE(root.GetnextSibling());
+  std::vector<std::tuple<std::string, DOMNodeType, std::string>> children;
+  for (DomNodeHandle child = root.GetfirstChild(); child; child = child.GetnextSibling()) {
+    EXPECT_FALSE(child.hasChildNodes());
+    children.emplace_back(child.GetnodeName(), child.GetnodeType(), child.PeekText());
+  }
+  EXPECT_EQ(children, (std::vector<std::tuple<std::string, DOMNodeType, std::string>>{
+                          {"#text", NODE_TEXT, "t"},
+                          {"ns:a", NODE_ELEMENT, ""},
+                          {"#comment", NODE_COMMENT, "c"},
+                          {"#cdata-section", NODE_CDATA_SECTION, "d"},
+                          {"pi", NODE_PROCESSING_INSTRUCTION, "x"}}));
 }
 
 TEST_F(XmlDomTest, ValidationFollowsTheSetting) {
