@@ -143,3 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// Past 16 MiB the executable prepares its heap for the large tree; the
+// sample must still be read whole, and nothing else change.
+TEST(LargeSampleTest, IsReadWhole) {
+  TempDir dir;
+  std::string xml = "<r>";
+  std::string dump;
+  for (int i = 0; xml.size() <= (17 << 20); ++i) {
+    const std::string label = "label number " + std::to_string(i) + " of a large sample";
+    xml += "<item><label>" + label + "</label></item>\n";
+    dump += "/r/item/label\n" + label + "\n";
+  }
+  xml += "</r>";
+  const RunResult result = RunProgram(TESSAFORM_EXE, {dir.Write("sample.xml", xml)}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out == dump) << "the dump differs, " << result.out.size() << " bytes against "
+                                  << dump.size();
+  EXPECT_EQ(ListDir(dir.path()),
+            (std::vector<std::string>{"SampleParser.cpp", "SampleParser.h", "sample.xml"}));
+}
