@@ -125,22 +125,37 @@ void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const Ch
 
 bool HasTimedOut(const ToolRuns& tool) { return !tool.runs.empty() && tool.runs.back().timedOut; }
 
-SampleRuns MeasureSample(const Sample& sample, const Options& options, const fs::path& parser,
-                         const ChildFiles& files) {
-  const std::vector<Tool> tools = ToolsFor(sample, options.tessaform, parser);
-  SampleRuns measured{sample, fs::file_size(sample.file), 0, {}};
-  for (const Tool& tool : tools) measured.tools.push_back({tool.name, {}, {}, {}});
-  const int rounds = sample.small ? options.rounds * kSmallSampleRoundFactor : options.rounds;
-  std::cerr << "== measuring " << sample.file.filename().string() << ", " << rounds << " rounds\n";
-  for (int round = 0; round < rounds; ++round) {
-    // Tools take turns, and the first place rotates, so none always runs on a
-    // cache the previous one warmed.
-    for (std::size_t turn = 0; turn < tools.size(); ++turn) {
-      const std::size_t index = (round + turn) % tools.size();
-      ToolRuns& tool = measured.tools[index];
-      if (HasTimedOut(tool)) continue;  // another timeout would only stretch the run
-      const ChildRun run = RunChild(tools[index].command, files, options.timeoutSeconds);
-      RecordRun(measured, tool, run, files);
+// One round of a sample: every tool once.
+void MeasureRound(SampleRuns& measured, const std::vector<Tool>& tools, int round,
+                  const Options& options, const ChildFiles& files) {
+  // Tools take turns, and the first place rotates, so none always runs on a
+  // cache the previous one warmed.
+  for (std::size_t turn = 0; turn < tools.size(); ++turn) {
+    const std::size_t index = (round + turn) % tools.size();
+    ToolRuns& tool = measured.tools[index];
+    if (HasTimedOut(tool)) continue;  // another timeout would only stretch the run
+    const ChildRun run = RunChild(tools[index].command, files, options.timeoutSeconds);
+    RecordRun(measured, tool, run, files);
+  }
+}
+
+// Each round measures every sample, so that a slow spell of the machine falls
+// on the samples and tools of one round alike rather than on one sample.
+std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const Options& options,
+                                       const fs::path& parser, const ChildFiles& files) {
+  std::vector<std::vector<Tool>> tools;
+  std::vector<SampleRuns> measured;
+  for (const Sample& sample : samples) {
+    tools.push_back(ToolsFor(sample, options.tessaform, parser));
+    measured.push_back({sample, fs::file_size(sample.file), 0, {}});
+    for (const Tool& tool : tools.back()) measured.back().tools.push_back({tool.name, {}, {}, {}});
+  }
+  for (int round = 0; round < options.rounds; ++round) {
+    std::cerr << "== round " << round + 1 << " of " << options.rounds << "\n";
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+      const int repeats = samples[index].small ? kSmallSampleRoundFactor : 1;
+      for (int repeat = 0; repeat < repeats; ++repeat)
+        MeasureRound(measured[index], tools[index], round * repeats + repeat, options, files);
     }
   }
   return measured;
@@ -161,10 +176,7 @@ int main(int argc, char* argv[]) {
 
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
-    std::vector<SampleRuns> measured;
-    for (const Sample& sample : samples)
-      measured.push_back(MeasureSample(sample, options, parser, files));
-    PrintReport(measured, settings);
+    PrintReport(MeasureSamples(samples, options, parser, files), settings);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";
     return 1;

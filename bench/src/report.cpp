@@ -111,11 +111,36 @@ Target RatioTarget(std::string sample, std::string goal, Figure value, Figure re
           ratio <= limit};
 }
 
+// The median of the ratios of the two tools' runs of each round in which both
+// succeeded. The two ran minutes apart at most, so a slow spell of the
+// machine moves both alike, where it can shift medians taken apart.
+Figure RoundRatio(const ToolRuns& value, const ToolRuns& reference) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < std::min(value.runs.size(), reference.runs.size()); ++round) {
+    const ChildRun& run = value.runs[round];
+    const ChildRun& referenceRun = reference.runs[round];
+    if (run.Succeeded() && referenceRun.Succeeded())
+      ratios.push_back(run.seconds / referenceRun.seconds);
+  }
+  return Median(ratios);
+}
+
+Target TimeTarget(std::string sample, std::string goal, const ToolRuns& value,
+                  const ToolRuns& reference, double limit) {
+  const Figure ratio = RoundRatio(value, reference);
+  if (!ratio) return {std::move(sample), std::move(goal), "no figure", false};
+  return {std::move(sample), std::move(goal),
+          Fixed(*ratio, 2) + "x, median of the rounds (medians " +
+              Show(MedianSeconds(value), SecondsText) + " vs " +
+              Show(MedianSeconds(reference), SecondsText) + ")",
+          *ratio <= limit};
+}
+
 Target SmallSampleTarget(const SampleRuns& sample) {
   const std::string name = sample.sample.file.filename().string();
-  return RatioTarget("4", name + ": wall <= 1.5x xmllint --noout",
-                     MedianSeconds(FindTool(sample, tool_names::kTessaform)),
-                     MedianSeconds(FindTool(sample, tool_names::kXmllint)), 1.5, SecondsText);
+  return TimeTarget("4", name + ": wall <= 1.5x xmllint --noout",
+                    FindTool(sample, tool_names::kTessaform),
+                    FindTool(sample, tool_names::kXmllint), 1.5);
 }
 
 Target CleanExitTarget(const std::vector<SampleRuns>& samples) {
@@ -135,28 +160,26 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
   using namespace tool_names;
   const SampleRuns& records = FindSample(samples, kRecords);
   const SampleRuns& deep = FindSample(samples, kDeep);
-  const Figure groups20k = MedianSeconds(FindTool(FindSample(samples, kSections20k), kTessaform));
-  const Figure groups40k = MedianSeconds(FindTool(FindSample(samples, kSections40k), kTessaform));
+  const ToolRuns& groups20k = FindTool(FindSample(samples, kSections20k), kTessaform);
+  const ToolRuns& groups40k = FindTool(FindSample(samples, kSections40k), kTessaform);
+  const Figure seconds40k = MedianSeconds(groups40k);
   return {
-      RatioTarget("1", "wall <= 1.2x xmllint --noblanks --noout",
-                  MedianSeconds(FindTool(records, kTessaform)),
-                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.2, SecondsText),
+      TimeTarget("1", "wall <= 1.2x xmllint --noblanks --noout", FindTool(records, kTessaform),
+                 FindTool(records, kXmllintNoblanks), 1.2),
       RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
                   MedianMib(FindTool(records, kTessaform)),
                   MedianMib(FindTool(records, kXmllintNoblanks)), 1.2, MibText),
-      RatioTarget("1",
-                  "parser, Parse() and every value read: wall <= 1.5x xmllint --noblanks --noout",
-                  MedianSeconds(FindTool(records, kParser)),
-                  MedianSeconds(FindTool(records, kXmllintNoblanks)), 1.5, SecondsText),
+      TimeTarget("1",
+                 "parser, Parse() and every value read: wall <= 1.5x xmllint --noblanks --noout",
+                 FindTool(records, kParser), FindTool(records, kXmllintNoblanks), 1.5),
       RatioTarget(
           "1",
           "parser, Parse() and every value read: peak memory <= 1.3x xmllint --noblanks --noout",
           MedianMib(FindTool(records, kParser)), MedianMib(FindTool(records, kXmllintNoblanks)),
           1.3, MibText),
-      RatioTarget("2", "40,000 groups in <= 2.1x the time of 20,000", groups40k, groups20k, 2.1,
-                  SecondsText),
-      {"2", "40,000 groups in under 2 s", Show(groups40k, SecondsText),
-       groups40k && *groups40k < 2},
+      TimeTarget("2", "40,000 groups in <= 2.1x the time of 20,000", groups40k, groups20k, 2.1),
+      {"2", "40,000 groups in under 2 s", Show(seconds40k, SecondsText),
+       seconds40k && *seconds40k < 2},
       {"3", "no crash: exits 0 on every run", Status(FindTool(deep, kTessaform)),
        FailedRuns(FindTool(deep, kTessaform)) == 0},
       RatioTarget("3", "time per leaf <= 2x sample 1's", SecondsPerLeaf(deep),
