@@ -261,9 +261,22 @@ void PrintFailure(const SampleRuns& sample, const ToolRuns& tool) {
   std::printf("\n");
 }
 
+// How the DOM load alone grows from 20,000 to 40,000 sections: the share of
+// sample 2's growth that is libxml2's own.
+void PrintGroupsReference(const std::vector<SampleRuns>& samples) {
+  const Figure ratio = RoundRatio(
+      FindTool(FindSample(samples, sample_names::kSections40k), tool_names::kXmllintNoblanks),
+      FindTool(FindSample(samples, sample_names::kSections20k), tool_names::kXmllintNoblanks));
+  std::printf(
+      "- xmllint --noblanks --noout itself takes %s the time on 40,000 sections that it "
+      "takes on 20,000 (median of the rounds)\n",
+      ratio ? (Fixed(*ratio, 2) + "x").c_str() : "-");
+}
+
 void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
   std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
               MibText(settings.floorKib / 1024.0).c_str());
+  PrintGroupsReference(samples);
   const ToolRuns& parser =
       FindTool(FindSample(samples, sample_names::kRecords), tool_names::kParser);
   if (!parser.output.empty()) std::printf("- the parser printed: `%s`\n", parser.output.c_str());
