@@ -13,10 +13,11 @@
 #include <malloc.h>
 #endif
 
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
 namespace {
 
-// Smaller samples end in milliseconds, where the fault of a huge page costs
-// more than it saves.
+// A smaller sample's run is short and its heap small, and huge pages would
+// only add to its memory.
 constexpr std::uintmax_t kLargeSample = 16u << 20;
 // The tree and the tables take about six times the file.
 constexpr std::uintmax_t kHeapPerSampleByte = 6;
@@ -26,33 +27,38 @@ constexpr std::size_t kGrowingBlock = 16u << 20;
 // The C library's own padding of a heap growth.
 constexpr int kDefaultTopPad = 128 << 10;
 
+// What the heap will grow to for the sample, or 0 for a small one.
+int HeapBytesFor(const char* samplePath) {
+  struct stat sample {};
+  if (!samplePath || stat(samplePath, &sample) != 0) return 0;
+  const auto sampleBytes = static_cast<std::uintmax_t>(sample.st_size);
+  if (sampleBytes < kLargeSample) return 0;
+  return static_cast<int>(std::min<std::uintmax_t>(sampleBytes, INT_MAX / kHeapPerSampleByte) *
+                          kHeapPerSampleByte);
+}
+
+std::uintptr_t ProgramBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+
 }  // namespace
 
 void PrepareHeapFor(const char* samplePath) {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  struct stat sample {};
-  if (!samplePath || stat(samplePath, &sample) != 0) return;
-  const auto sampleBytes = static_cast<std::uintmax_t>(sample.st_size);
-  if (sampleBytes < kLargeSample) return;
-  const auto heapBytes = static_cast<int>(
-      std::min<std::uintmax_t>(sampleBytes, INT_MAX / kHeapPerSampleByte) * kHeapPerSampleByte);
-  // Grow the heap by all that the run will need at once, keep it when blocks
-  // are freed, and mark the new part for huge pages.
+  const int heapBytes = HeapBytesFor(samplePath);
+  if (heapBytes == 0) return;
+  // Grow the heap by all that the run will need at once and keep it when
+  // blocks are freed. Where the C library's allocator is replaced, as under
+  // a sanitizer, the break does not move and nothing more happens.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kGrowingBlock * 2));
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   mallopt(M_TOP_PAD, heapBytes);
-  auto* const before = static_cast<char*>(sbrk(0));
+  const std::uintptr_t before = ProgramBreak();
   void* const block = std::malloc(kGrowingBlock);
   if (block) *static_cast<volatile char*>(block) = 0;  // an unused block may be left out
-  auto* const after = static_cast<char*>(sbrk(0));
+  const std::uintptr_t after = ProgramBreak();
   mallopt(M_TOP_PAD, kDefaultTopPad);
-  const auto start = reinterpret_cast<std::uintptr_t>(before + kHugePage - 1) & ~(kHugePage - 1);
-  const bool grew = after > before && start < reinterpret_cast<std::uintptr_t>(after);
-  if (grew)
-    madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(after) - start,
-            MADV_HUGEPAGE);
+  const std::uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
+  if (after > start) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
   std::free(block);
-#else
-  (void)samplePath;
-#endif
 }
+#else
+void PrepareHeapFor(const char*) {}
+#endif
