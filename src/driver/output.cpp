@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 StandardOutput::StandardOutput()
@@ -20,7 +21,7 @@ void StandardOutput::AppendLong(std::string_view part) {
   if (part.size() > kBlockSize) {
     WriteOut(part);
   } else {
-    std::memcpy(block_.get(), part.data(), part.size());
+    std::copy(part.begin(), part.end(), block_.get());
     used_ = part.size();
   }
 }

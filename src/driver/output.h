@@ -4,8 +4,8 @@
 // written. To a file or pipe, lines collect in a large buffer that is written
 // in blocks: a flush per line there costs more than the whole parse.
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -34,7 +34,7 @@ class StandardOutput {
       AppendLong(part);
       return;
     }
-    std::memcpy(block_.get() + used_, part.data(), part.size());
+    std::copy(part.begin(), part.end(), block_.get() + used_);
     used_ += part.size();
   }
   void AppendLong(std::string_view part);
