@@ -18,9 +18,14 @@ namespace {
 
 // A smaller sample's run is short and its heap small, and huge pages would
 // only add to its memory.
-constexpr std::uintmax_t kLargeSample = 16u << 20;
-// The tree and the tables take about six times the file.
-constexpr std::uintmax_t kHeapPerSampleByte = 6;
+constexpr std::uintmax_t kLargeSample = 1u << 20;
+// The tree and the tables take from six times the file, for long lists of
+// records, to thirty-two times, for thousands of groups. The heap is grown
+// for the most, up to 128 MiB more than the least: what is not touched
+// costs no memory.
+constexpr std::uintmax_t kLeastHeapPerSampleByte = 6;
+constexpr std::uintmax_t kMostHeapPerSampleByte = 32;
+constexpr std::uintmax_t kHeapAllowance = 128u << 20;
 constexpr std::uintptr_t kHugePage = 2u << 20;
 // Below the largest mmap threshold, so that it comes from the heap.
 constexpr std::size_t kGrowingBlock = 16u << 20;
@@ -31,10 +36,11 @@ constexpr int kDefaultTopPad = 128 << 10;
 int HeapBytesFor(const char* samplePath) {
   struct stat sample {};
   if (!samplePath || stat(samplePath, &sample) != 0) return 0;
-  const auto sampleBytes = static_cast<std::uintmax_t>(sample.st_size);
+  const std::uintmax_t sampleBytes = std::min<std::uintmax_t>(sample.st_size, INT_MAX);
   if (sampleBytes < kLargeSample) return 0;
-  return static_cast<int>(std::min<std::uintmax_t>(sampleBytes, INT_MAX / kHeapPerSampleByte) *
-                          kHeapPerSampleByte);
+  const std::uintmax_t heapBytes = std::min(sampleBytes * kMostHeapPerSampleByte,
+                                            sampleBytes * kLeastHeapPerSampleByte + kHeapAllowance);
+  return static_cast<int>(std::min<std::uintmax_t>(heapBytes, INT_MAX));
 }
 
 std::uintptr_t ProgramBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }

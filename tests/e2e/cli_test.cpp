@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// Past 16 MiB the executable prepares its heap for the large tree; the
+// Past 1 MiB the executable prepares its heap for the large tree; the
 // sample must still be read whole, and nothing else change.
 TEST(LargeSampleTest, IsReadWhole) {
   TempDir dir;
