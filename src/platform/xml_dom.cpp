@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/xml_tree.h"
@@ -105,27 +106,11 @@ std::string NodeText(const xmlNode* node) {
   return text;
 }
 
-HRESULT ReturnStorage(std::shared_ptr<const void>* out, const std::shared_ptr<xmlDoc>& tree) {
+// Hands `value` out through `out`, as a property read of the interface does.
+template <class Out, class Value>
+HRESULT HandOut(Out* out, Value&& value) {
   if (!out) return E_POINTER;
-  *out = tree;
-  return S_OK;
-}
-
-HRESULT ReturnHandle(DomNodeHandle* out, const xmlNode* node) {
-  if (!out) return E_POINTER;
-  *out = DomNodeHandle(node);
-  return S_OK;
-}
-
-HRESULT ReturnText(std::string* out, std::string text) {
-  if (!out) return E_POINTER;
-  *out = std::move(text);
-  return S_OK;
-}
-
-HRESULT ReturnBool(bool* out, bool value) {
-  if (!out) return E_POINTER;
-  *out = value;
+  *out = std::forward<Value>(value);
   return S_OK;
 }
 
@@ -154,21 +139,17 @@ class DomNode final : public ComObject<IXMLDOMElement> {
                   object);
   }
 
-  HRESULT get_nodeName(std::string* name) override { return ReturnText(name, NodeName(node_)); }
-  HRESULT get_nodeType(DOMNodeType* type) override {
-    if (!type) return E_POINTER;
-    *type = NodeType(node_);
-    return S_OK;
-  }
+  HRESULT get_nodeName(std::string* name) override { return HandOut(name, NodeName(node_)); }
+  HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, NodeType(node_)); }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
     return Wrap(tree_, node_->children, child);
   }
   HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
     return Wrap(tree_, node_->next, sibling);
   }
-  HRESULT get_text(std::string* text) override { return ReturnText(text, NodeText(node_)); }
+  HRESULT get_text(std::string* text) override { return HandOut(text, NodeText(node_)); }
   HRESULT raw_hasChildNodes(bool* hasChildren) override {
-    return ReturnBool(hasChildren, node_->children != nullptr);
+    return HandOut(hasChildren, node_->children != nullptr);
   }
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
     return SelectNodeList(tree_, node_, query, nodes);
@@ -176,9 +157,11 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
     return SelectSingleNode(tree_, node_, query, node);
   }
-  HRESULT get_handle(DomNodeHandle* handle) override { return ReturnHandle(handle, node_); }
+  HRESULT get_handle(DomNodeHandle* handle) override {
+    return HandOut(handle, DomNodeHandle(node_));
+  }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
-    return ReturnStorage(storage, tree_);
+    return HandOut(storage, tree_);
   }
 
  private:
@@ -196,9 +179,7 @@ class DomNodeList final : public ComObject<IXMLDOMNodeList> {
   }
 
   HRESULT get_length(long* length) override {
-    if (!length) return E_POINTER;
-    *length = static_cast<long>(nodes_.size());
-    return S_OK;
+    return HandOut(length, static_cast<long>(nodes_.size()));
   }
   HRESULT get_item(long index, IXMLDOMNode** node) override {
     const bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes_.size();
@@ -242,12 +223,8 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
                   object);
   }
 
-  HRESULT get_nodeName(std::string* name) override { return ReturnText(name, "#document"); }
-  HRESULT get_nodeType(DOMNodeType* type) override {
-    if (!type) return E_POINTER;
-    *type = NODE_DOCUMENT;
-    return S_OK;
-  }
+  HRESULT get_nodeName(std::string* name) override { return HandOut(name, "#document"); }
+  HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, NODE_DOCUMENT); }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
     return DomNode::Wrap(tree_, tree_ ? tree_->children : nullptr, child);
   }
@@ -255,10 +232,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return DomNode::Wrap(tree_, nullptr, sibling);
   }
   HRESULT get_text(std::string* text) override {
-    return ReturnText(text, tree_ ? NodeText(AsNode(tree_.get())) : "");
+    return HandOut(text, tree_ ? NodeText(AsNode(tree_.get())) : "");
   }
   HRESULT raw_hasChildNodes(bool* hasChildren) override {
-    return ReturnBool(hasChildren, tree_ && tree_->children);
+    return HandOut(hasChildren, tree_ && tree_->children);
   }
 
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
@@ -269,10 +246,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
   HRESULT get_handle(DomNodeHandle* handle) override {
-    return ReturnHandle(handle, tree_ ? AsNode(tree_.get()) : nullptr);
+    return HandOut(handle, DomNodeHandle(tree_ ? AsNode(tree_.get()) : nullptr));
   }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
-    return ReturnStorage(storage, tree_);
+    return HandOut(storage, tree_);
   }
 
   HRESULT get_documentElement(IXMLDOMElement** element) override {

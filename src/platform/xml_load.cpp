@@ -50,12 +50,10 @@ bool FailsTheLoad(ReportedError error) {
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
 struct Load {
-  Load(xmlParserCtxtPtr parser, bool dropBlankText)
-      : parser(parser), sax(*parser->sax), dropBlankText(dropBlankText) {}
+  explicit Load(xmlParserCtxtPtr parser) : parser(parser), sax(*parser->sax) {}
 
   xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
-  bool dropBlankText;
   bool failed = false;
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
@@ -294,8 +292,7 @@ class ThreadErrorScope {
 // own until it ends.
 class LoadScope {
  public:
-  LoadScope(xmlParserCtxtPtr parser, bool dropBlankText)
-      : load_(parser, dropBlankText), outer_(t_load) {
+  LoadScope(xmlParserCtxtPtr parser, bool dropBlankText) : load_(parser), outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
     sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
