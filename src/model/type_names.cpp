@@ -20,15 +20,6 @@ bool IsPluralPair(const std::string& outer, const std::string& inner) {
          outer.compare(0, inner.size(), inner) == 0;
 }
 
-// The first group in `holders` other than `except`, or -1: the one a scan of
-// the table would meet.
-std::int32_t FirstOtherThan(const std::set<std::int32_t>& holders, std::int32_t except) {
-  for (std::int32_t group : holders) {
-    if (group != except) return group;
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool IsListGroup(const LeafGroup& group) {
@@ -43,12 +34,9 @@ bool IsListGroup(const LeafGroup& group) {
 
 std::string TypeNames::Make(const LeafGroup& group, std::int32_t index) {
   std::string candidate = CapitalisedForm(group.path.back());
-  const auto found = holders_.find(candidate);
-  const std::int32_t holder = found == holders_.end() ? -1 : FirstOtherThan(found->second, index);
-  if (holder >= 0) candidate += RenameSuffix(++renameCounts_[static_cast<std::size_t>(holder)]);
-  std::string& name = names_[static_cast<std::size_t>(index)];
-  if (!name.empty()) holders_[name].erase(index);
+  const auto holders = holders_.find(candidate);
+  if (holders != holders_.end())
+    candidate += RenameSuffix(++renameCounts_[static_cast<std::size_t>(*holders->second.begin())]);
   holders_[candidate].insert(index);
-  name = candidate;
   return candidate;
 }

@@ -26,16 +26,14 @@ char RenameSuffix(std::int32_t count);
 class TypeNames {
  public:
   // `renameCounts` holds a counter per group, which the member names share.
-  explicit TypeNames(std::vector<std::int32_t>& renameCounts)
-      : renameCounts_(renameCounts), names_(renameCounts.size()) {}
+  explicit TypeNames(std::vector<std::int32_t>& renameCounts) : renameCounts_(renameCounts) {}
 
-  // Names the list group at `index` after the last element of its path and
-  // returns the name. A name that another group holds gets a one-character
-  // suffix counted by that group's counter.
+  // Names the list group at `index`, once, after the last element of its
+  // path and returns the name. A name that another group holds gets a
+  // one-character suffix counted by the first such group's counter.
   std::string Make(const LeafGroup& group, std::int32_t index);
 
  private:
   std::vector<std::int32_t>& renameCounts_;
-  std::vector<std::string> names_;  // by group index; empty until named
   std::unordered_map<std::string, std::set<std::int32_t>> holders_;  // groups in table order
 };
