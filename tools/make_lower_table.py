@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/platform/lower_case_table.inc, the simple lower-case mapping used by LowerCase().
+"""Writes src/platform/lower_case_table.inc, the simple lower-case mapping used by Utf8LowerCase().
 
 Usage (from the repository root):  python3 tools/make_lower_table.py
 

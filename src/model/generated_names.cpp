@@ -6,6 +6,7 @@
 #include "model/group_table.h"
 #include "model/identifiers.h"
 #include "model/member_names.h"
+#include "model/list_classification.h"
 #include "model/type_names.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "platform/codepage_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

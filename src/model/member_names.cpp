@@ -1,12 +1,12 @@
 #include "model/member_names.h"
 
-#include "model/type_names.h"
-#include "platform/codepage_text.h"
+#include "model/name_forms.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
 std::string MemberKey(const std::string& member, std::int32_t groupIndex) {
-  std::string key = LowerCase(member);
+  std::string key = Utf8LowerCase(member);
   key += RenameSuffix(groupIndex);
   return key;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/type_names.h"
-#include "platform/codepage_text.h"
+#include "model/name_forms.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

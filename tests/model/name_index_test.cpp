@@ -9,8 +9,10 @@
 
 #include "model/group_table.h"
 #include "model/member_names.h"
+#include "model/list_classification.h"
+#include "model/name_forms.h"
 #include "model/type_names.h"
-#include "platform/codepage_text.h"
+#include "platform/utf8_text.h"
 #include "support/leaf_filing.h"
 
 namespace {
@@ -56,7 +58,7 @@ struct LiteralMemberNames {
   std::unordered_map<std::string, std::string> names;
 
   static std::string Key(const std::string& member, std::int32_t g) {
-    return LowerCase(member) + RenameSuffix(g);
+    return Utf8LowerCase(member) + RenameSuffix(g);
   }
   std::string Lookup(const std::string& member, std::int32_t g) const {
     const auto found = names.find(Key(member, g));

@@ -2,6 +2,7 @@
 
 #include "model/group_table.h"
 #include "model/member_names.h"
+#include "model/list_classification.h"
 #include "model/type_names.h"
 #include "support/leaf_filing.h"
 

@@ -1,4 +1,4 @@
-#include "platform/codepage_text.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,7 +97,7 @@ std::size_t FindFirstChar(std::string_view text, char ch) { return text.find(ch)
 
 std::size_t FindLastChar(std::string_view text, char ch) { return text.rfind(ch); }
 
-std::string LowerCase(std::string_view text) {
+std::string Utf8LowerCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;

@@ -1,4 +1,4 @@
-#include "platform/codepage_text.h"
+#include "platform/utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,11 @@ bool IsSingleCharacter(const std::string& s) {
   return Utf8(cp) == s;
 }
 
-// Runs LowerCase on an exact-size heap copy so that ASan reports any read past the end.
+// Runs Utf8LowerCase on an exact-size heap copy so that ASan reports any read past the end.
 std::string LowerCaseExact(const std::string& text) {
   std::unique_ptr<char[]> buffer(new char[text.size() + (text.empty() ? 1 : 0)]);
   std::memcpy(buffer.get(), text.data(), text.size());
-  return LowerCase(std::string_view(buffer.get(), text.size()));
+  return Utf8LowerCase(std::string_view(buffer.get(), text.size()));
 }
 
 struct LowerCaseCase {
@@ -39,7 +39,7 @@ struct LowerCaseCase {
   std::string expected;
 };
 
-TEST(CodepageTextTest, LowerCaseMapsEachCharacter) {
+TEST(Utf8TextTest, Utf8LowerCaseMapsEachCharacter) {
   const LowerCaseCase cases[] = {
       {"empty", "", ""},
       {"ascii and its edges", "AZaz09@[`{_Hello.World", "azaz09@[`{_hello.world"},
@@ -98,16 +98,16 @@ TEST(CodepageTextTest, LowerCaseMapsEachCharacter) {
 
 // Walks every scalar value: each must lower to one well-formed character, and lowering the
 // result again must not change it (catches wrong strides, deltas and range boundaries).
-TEST(CodepageTextTest, LowerCaseOfEveryCharacterIsOneStableCharacter) {
+TEST(Utf8TextTest, Utf8LowerCaseOfEveryCharacterIsOneStableCharacter) {
   for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (cp == 0xD800) cp = 0xE000;
-    const std::string lower = LowerCase(Utf8(cp));
+    const std::string lower = Utf8LowerCase(Utf8(cp));
     ASSERT_TRUE(IsSingleCharacter(lower)) << "U+" << std::hex << cp;
-    ASSERT_EQ(LowerCase(lower), lower) << "U+" << std::hex << cp;
+    ASSERT_EQ(Utf8LowerCase(lower), lower) << "U+" << std::hex << cp;
   }
 }
 
-TEST(CodepageTextTest, UpperCaseAsciiChangesOnlyLowerCaseLetters) {
+TEST(Utf8TextTest, UpperCaseAsciiChangesOnlyLowerCaseLetters) {
   const struct {
     char in;
     char out;
@@ -122,14 +122,14 @@ TEST(CodepageTextTest, UpperCaseAsciiChangesOnlyLowerCaseLetters) {
 }
 
 // Nothing in this test binary calls setlocale, so std::toupper is the "C" locale's here.
-TEST(CodepageTextTest, UpperCaseAsciiMatchesCLocaleForEveryByte) {
+TEST(Utf8TextTest, UpperCaseAsciiMatchesCLocaleForEveryByte) {
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     EXPECT_EQ(UpperCaseAscii(c), static_cast<char>(std::toupper(b))) << b;
   }
 }
 
-TEST(CodepageTextTest, FindCharReturnsFirstAndLastPosition) {
+TEST(Utf8TextTest, FindCharReturnsFirstAndLastPosition) {
   constexpr auto npos = std::string_view::npos;
   const struct {
     std::string_view text;
