@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
-StandardOutput::StandardOutput()
-    : terminal_(isatty(STDOUT_FILENO) == 1), block_(new char[kBlockSize]) {}
+StandardOutput::StandardOutput(std::FILE* stream)
+    : stream_(stream), terminal_(isatty(fileno(stream)) == 1), block_(new char[kBlockSize]) {}
 
 bool StandardOutput::Flush() {
   WriteOut({block_.get(), used_});
   used_ = 0;
-  return std::fflush(stdout) == 0 && !failed_ && !std::ferror(stdout);
+  return std::fflush(stream_) == 0 && !failed_ && !std::ferror(stream_);
 }
 
 // Sends out the block, then the part itself when it would not fit either.
@@ -27,5 +27,5 @@ void StandardOutput::AppendLong(std::string_view part) {
 }
 
 void StandardOutput::WriteOut(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) failed_ = true;
 }

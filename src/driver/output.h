@@ -1,26 +1,29 @@
 #pragma once
 
-// Standard output of a run. On a terminal each line is flushed as it is
-// written. To a file or pipe, lines collect in a large buffer that is written
-// in blocks: a flush per line there costs more than the whole parse.
+// Standard output of a run, or a stream that stands in for it. On a
+// terminal each line is flushed as it is written. To a file or pipe, lines
+// collect in a large buffer that is written in blocks: a flush per line
+// there costs more than the whole parse.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <initializer_list>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
 class StandardOutput {
  public:
-  StandardOutput();
+  explicit StandardOutput(std::FILE* stream = stdout);
 
   // Writes the parts as one line.
-  void WriteLine(std::initializer_list<std::string_view> parts) {
+  template <std::size_t N>
+  void WriteLine(const std::array<std::string_view, N>& parts) {
     for (std::string_view part : parts) Append(part);
     Append("\n");
     if (terminal_) Flush();
   }
-  void WriteLine(std::string_view text) { WriteLine({text}); }
+  void WriteLine(std::string_view text) { WriteLine(std::array<std::string_view, 1>{text}); }
 
   // Writes out whatever is buffered; false once any write has failed.
   bool Flush();
@@ -40,6 +43,7 @@ class StandardOutput {
   void AppendLong(std::string_view part);
   void WriteOut(std::string_view bytes);
 
+  std::FILE* const stream_;
   const bool terminal_;
   const std::unique_ptr<char[]> block_;
   std::size_t used_ = 0;

@@ -3,37 +3,25 @@
 #include "driver/leaf_dump.h"
 #include "driver/output.h"
 #include "emit/header_writer.h"
+#include "emit/output_file.h"
 #include "emit/source_writer.h"
 #include "intake/document_loader.h"
-#include "intake/tree_walk.h"
 #include "model/generated_names.h"
-#include "model/group_table.h"
 #include "model/parser_name.h"
 
 namespace {
 
-void ClearTables() {
-  ClearGroups();
-  g_vecLeaves.clear();
-  g_leafTextStorage.reset();
-  g_vecPathStack.clear();
-}
-
-void RunPhases(const char* path, StandardOutput& out) {
-  IXMLDOMDocument2Ptr document;
-  OpenXmlDocument(path, document);
-  WalkDocument(document);
-  DumpLeaves(out);
-  const GeneratedNames names = SettleGeneratedNames(ParserName(path));
-  WriteHeaderFile(names);
-  WriteSourceFile(names);
+void WriteIntoCurrentDirectory(const GeneratedFile& file) {
+  WriteOutputFile(file.name, file.content);
 }
 
 // Returns the failure message, or null after success. Every DOM handle is
 // released by the time it returns.
-const char* RunGuarded(const char* path, StandardOutput& out) {
+const char* RunGuarded(TreeWalk& walk, const char* path, const RunOutput& output) {
   try {
-    RunPhases(path, out);
+    IXMLDOMDocument2Ptr document;
+    OpenXmlDocument(path, document);
+    RunOnDocument(walk, document, path, output);
     return nullptr;
   } catch (const char* message) {  // the expected failures travel as their message
     return message;
@@ -44,11 +32,22 @@ const char* RunGuarded(const char* path, StandardOutput& out) {
 
 }  // namespace
 
+void RunOnDocument(TreeWalk& walk, const IXMLDOMDocument2Ptr& document,
+                   const std::string& samplePath, const RunOutput& output) {
+  walk.Walk(document);
+  DumpLeaves(output.dump);
+  const GeneratedNames names = SettleGeneratedNames(g_vecGroups, ParserName(samplePath));
+  output.writeFile(HeaderFile(names));
+  output.writeFile(SourceFile(names));
+}
+
 int RunGenerator(const char* path) {
+  // Outlives the run: the program ends with _Exit, so the walk's tables and
+  // the sample's text end with the process instead of block by block.
+  static TreeWalk walk;
   CoInitialize(nullptr);
-  ClearTables();
   StandardOutput out;
-  const char* failure = RunGuarded(path, out);
+  const char* failure = RunGuarded(walk, path, {out, WriteIntoCurrentDirectory});
   if (failure) {
     out.WriteLine(failure);
     out.WriteLine("");

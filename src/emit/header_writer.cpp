@@ -2,7 +2,6 @@
 
 #include "emit/banner.h"
 #include "emit/code_printer.h"
-#include "emit/output_file.h"
 
 namespace {
 
@@ -66,21 +65,21 @@ void EmitForEachList(CodePrinter& p, const GeneratedNames& names, const char* li
 }
 
 void EmitClass(CodePrinter& p, const GeneratedNames& names) {
-  const bool hasEntries = !names.entries.empty();
+  const bool hasEnumeration = names.HasEnumeration();
   p.Emit({{"enumeration",
            [&] {
-             if (hasEntries) EmitEnumeration(p, names);
+             if (hasEnumeration) EmitEnumeration(p, names);
            }},
-          {"value_accessor", hasEntries ? "string GetXMLValueByType(EmDataType emType);" : ""},
+          {"value_accessor", hasEnumeration ? "string GetXMLValueByType(EmDataType emType);" : ""},
           {"list_accessors", [&] { EmitForEachList(p, names, "vector<$T$>& Get$T$();\n"); }},
-          {"document", hasEntries ? "IXMLDOMDocument2Ptr m_pXmlDoc;" : ""},
+          {"document", hasEnumeration ? "IXMLDOMDocument2Ptr m_pXmlDoc;" : ""},
           {"lists", [&] { EmitForEachList(p, names, "vector<$T$> m_v$T$;\n"); }}},
          kClass);
 }
 
 }  // namespace
 
-std::string HeaderText(const GeneratedNames& names) {
+GeneratedFile HeaderFile(const GeneratedNames& names) {
   CodePrinter p({{"N", names.safeParserName}});
   p.Emit({{"banner", [&] { EmitBanner(p); }},
           {"structs",
@@ -89,9 +88,5 @@ std::string HeaderText(const GeneratedNames& names) {
            }},
           {"class", [&] { EmitClass(p, names); }}},
          kHeader);
-  return p.Text();
-}
-
-void WriteHeaderFile(const GeneratedNames& names) {
-  WriteOutputFile(names.parserName + ".h", HeaderText(names));
+  return {names.parserName + ".h", p.Text()};
 }

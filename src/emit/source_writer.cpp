@@ -2,7 +2,6 @@
 
 #include "emit/banner.h"
 #include "emit/code_printer.h"
-#include "emit/output_file.h"
 
 namespace {
 
@@ -145,9 +144,9 @@ void EmitListBlock(CodePrinter& p, const GeneratedList& list, bool first) {
 }
 
 void EmitParse(CodePrinter& p, const GeneratedNames& names) {
-  const bool hasTable = !names.entries.empty();
-  p.Emit({{"local_document", hasTable ? "" : kLocalDocument},
-          {"doc", hasTable ? "m_pXmlDoc" : "pXmlDoc"},
+  const bool hasEnumeration = names.HasEnumeration();
+  p.Emit({{"local_document", hasEnumeration ? "" : kLocalDocument},
+          {"doc", hasEnumeration ? "m_pXmlDoc" : "pXmlDoc"},
           {"lists",
            [&] {
              for (const GeneratedList& list : names.lists)
@@ -158,15 +157,15 @@ void EmitParse(CodePrinter& p, const GeneratedNames& names) {
 
 }  // namespace
 
-std::string SourceText(const GeneratedNames& names) {
-  const bool hasTable = !names.entries.empty();
+GeneratedFile SourceFile(const GeneratedNames& names) {
+  const bool hasEnumeration = names.HasEnumeration();
   CodePrinter p({{"N", names.safeParserName}, {"file", names.parserName}});
   p.Emit({{"banner", [&] { EmitBanner(p); }},
           {"table",
            [&] {
-             if (hasTable) EmitTable(p, names);
+             if (hasEnumeration) EmitTable(p, names);
            }},
-          {"reset_document", hasTable ? "m_pXmlDoc = NULL;" : ""},
+          {"reset_document", hasEnumeration ? "m_pXmlDoc = NULL;" : ""},
           {"parse", [&] { EmitParse(p, names); }},
           {"list_accessors",
            [&] {
@@ -175,12 +174,8 @@ std::string SourceText(const GeneratedNames& names) {
            }},
           {"value_accessor",
            [&] {
-             if (hasTable) p.Emit(kValueAccessor);
+             if (hasEnumeration) p.Emit(kValueAccessor);
            }}},
          kSource);
-  return p.Text();
-}
-
-void WriteSourceFile(const GeneratedNames& names) {
-  WriteOutputFile(names.parserName + ".cpp", SourceText(names));
+  return {names.parserName + ".cpp", p.Text()};
 }

@@ -3,11 +3,8 @@
 // The generated source <Name>.cpp: the XPath table and the definitions of
 // the parser class, from the settled names.
 
-#include <string>
-
+#include "emit/generated_file.h"
 #include "model/generated_names.h"
 
-std::string SourceText(const GeneratedNames& names);
-
-// Writes SourceText() to <Name>.cpp, or throws "Fail to write output file !".
-void WriteSourceFile(const GeneratedNames& names);
+// Named <Name>.cpp after the parser name.
+GeneratedFile SourceFile(const GeneratedNames& names);

@@ -5,8 +5,8 @@
 
 #include "model/group_table.h"
 #include "model/identifiers.h"
-#include "model/member_names.h"
 #include "model/list_classification.h"
+#include "model/member_names.h"
 #include "model/type_names.h"
 
 namespace {
@@ -30,17 +30,17 @@ struct ModelNames {
 
   ModelNames(const ModelNames&) = delete;
   ModelNames& operator=(const ModelNames&) = delete;
-  ModelNames()
-      : renameCounts(g_vecGroups.size(), 0),
-        typeNames(g_vecGroups.size()),
-        memberNames(g_vecGroups, renameCounts) {
+  explicit ModelNames(const std::vector<LeafGroup>& groups)
+      : renameCounts(groups.size(), 0),
+        typeNames(groups.size()),
+        memberNames(groups, renameCounts) {
     TypeNames types(renameCounts);
-    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-      if (IsListGroup(g_vecGroups[i])) typeNames[i] = types.Make(g_vecGroups[i], IndexOf(i));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (IsListGroup(groups[i])) typeNames[i] = types.Make(groups[i], IndexOf(i));
     }
-    for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-      if (IsListGroup(g_vecGroups[i])) continue;
-      for (const std::string& member : g_vecGroups[i].members) {
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (IsListGroup(groups[i])) continue;
+      for (const std::string& member : groups[i].members) {
         if (member != kComment) memberNames.Make(member, IndexOf(i));
       }
     }
@@ -75,10 +75,11 @@ class Scope {
 GeneratedList ListOf(const LeafGroup& group, const std::string& typeName, Scope& types) {
   GeneratedList list{types.Claim(SafeIdentifier(typeName)), PathText(group), {}};
   Scope fields{"tag" + list.typeName};
+  auto inEveryRecord = group.inEveryRecord.begin();
   for (const std::string& member : group.members) {
+    const bool required = *inEveryRecord++;
     if (member == kComment) continue;
-    list.fields.push_back(
-        {fields.Claim(SafeIdentifier(member)), StepOf(member), EveryRecordHolds(group, member)});
+    list.fields.push_back({fields.Claim(SafeIdentifier(member)), StepOf(member), required});
   }
   return list;
 }
@@ -95,23 +96,24 @@ void AddEntries(std::vector<GeneratedEntry>& entries, const LeafGroup& group,
 
 }  // namespace
 
-GeneratedNames SettleGeneratedNames(const std::string& parserName) {
-  const ModelNames model;
+GeneratedNames SettleGeneratedNames(const std::vector<LeafGroup>& groups,
+                                    const std::string& parserName) {
+  const ModelNames model(groups);
   GeneratedNames names{parserName, SafeIdentifier(parserName), {}, {}};
   const std::string className = "C" + names.safeParserName;
   // A type that a member function of the class hides would not compile.
   Scope types{className, "Parse"};
   Scope classNames{className,    "Parse",         "GetXMLValueByType",
                    "EmDataType", "m_strFilePath", "m_pXmlDoc"};
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (!IsListGroup(g_vecGroups[i])) continue;
-    names.lists.push_back(ListOf(g_vecGroups[i], model.typeNames[i], types));
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!IsListGroup(groups[i])) continue;
+    names.lists.push_back(ListOf(groups[i], model.typeNames[i], types));
     for (const char* prefix : {"", "Get", "m_v"})
       classNames.Take(prefix + names.lists.back().typeName);
   }
-  for (std::size_t i = 0; i < g_vecGroups.size(); ++i) {
-    if (!IsListGroup(g_vecGroups[i]))
-      AddEntries(names.entries, g_vecGroups[i], IndexOf(i), model.memberNames, classNames);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!IsListGroup(groups[i]))
+      AddEntries(names.entries, groups[i], IndexOf(i), model.memberNames, classNames);
   }
   return names;
 }

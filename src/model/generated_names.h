@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/group_table.h"
+
 struct GeneratedField {
   std::string identifier;  // of the struct field
   std::string step;        // its XPath step: the member's name, or text() for CDATA
@@ -31,10 +33,14 @@ struct GeneratedNames {
   std::string safeParserName;           // the class is "C" + safeParserName
   std::vector<GeneratedList> lists;     // in table order
   std::vector<GeneratedEntry> entries;  // groups in table order, members in set order
+
+  // The class reads single values through an enumeration only when there are any.
+  bool HasEnumeration() const { return !entries.empty(); }
 };
 
 // Makes the type names of the list groups and the entry names of the other
 // groups' members, then the identifiers of the generated code from them and
-// from the parser name. It reads the group table and changes nothing, so
-// that every call gives the same names.
-GeneratedNames SettleGeneratedNames(const std::string& parserName);
+// from the parser name. It only reads the groups, so the same groups always
+// give the same names.
+GeneratedNames SettleGeneratedNames(const std::vector<LeafGroup>& groups,
+                                    const std::string& parserName);

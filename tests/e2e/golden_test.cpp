@@ -1,19 +1,15 @@
 // Every folder under tests/data holds one sample and what a run on it must
 // produce: stdout.txt and the generated files, byte for byte. To add a case,
-// add a folder; tests/data/regenerate.sh rewrites the expected files. The
-// writers, called in this process, give the same files on every call.
+// add a folder; tests/data/regenerate.sh rewrites the expected files. A run
+// in this process gives the same output, on every call with the same walk.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "emit/header_writer.h"
-#include "emit/source_writer.h"
 #include "intake/document_loader.h"
-#include "intake/tree_walk.h"
-#include "model/group_table.h"
-#include "model/parser_name.h"
+#include "support/captured_run.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -50,18 +46,17 @@ std::string FileEndingWith(const fs::path& folder, const std::string& suffix) {
   return "";
 }
 
-// Loads and walks the sample at `path` the way a run does.
-void WalkSample(const std::string& path) {
-  ClearGroups();
-  g_vecLeaves.clear();
-  g_vecPathStack.clear();
+// Loads the sample at `path` and runs the generator's sequence on it.
+CapturedRun RunInProcess(TreeWalk& walk, const std::string& path) {
   CoInitialize(nullptr);
+  CapturedRun run;
   {
     IXMLDOMDocument2Ptr document;
     OpenXmlDocument(path.c_str(), document);
-    WalkDocument(document);
+    run = RunCaptured(walk, document, path);
   }
   CoUninitialize();
+  return run;
 }
 
 class GoldenTest : public testing::TestWithParam<std::string> {};
@@ -90,22 +85,23 @@ TEST_P(GoldenTest, RunMatchesExpectedFiles) {
   }
 }
 
-TEST_P(GoldenTest, WritersGiveTheExpectedFilesOnEveryCall) {
+TEST_P(GoldenTest, RunInProcessGivesTheExpectedOutputOnEveryCall) {
   const fs::path folder = fs::path(TESSAFORM_TEST_DATA) / GetParam();
   const std::string sample = FileEndingWith(folder, ".xml");
   ASSERT_FALSE(sample.empty()) << "no sample in " << folder;
-  const std::string header = WithConfiguredContact(ReadFile(FileEndingWith(folder, ".h")));
-  const std::string source = WithConfiguredContact(ReadFile(FileEndingWith(folder, ".cpp")));
-
-  WalkSample(sample);
-  const GeneratedNames names = SettleGeneratedNames(ParserName(sample));
-  for (int call = 1; call <= 2; ++call) {
-    EXPECT_EQ(HeaderText(names), header) << "call " << call;
-    EXPECT_EQ(SourceText(names), source) << "call " << call;
+  std::map<std::string, std::string> expectedFiles;
+  for (const char* suffix : {".h", ".cpp"}) {
+    const std::string file = FileEndingWith(folder, suffix);
+    expectedFiles[fs::path(file).filename().string()] = WithConfiguredContact(ReadFile(file));
   }
-  const GeneratedNames again = SettleGeneratedNames(ParserName(sample));
-  EXPECT_EQ(HeaderText(again), header) << "names settled a second time";
-  EXPECT_EQ(SourceText(again), source) << "names settled a second time";
+
+  TreeWalk walk;  // a second run starts from empty tables
+  for (int call = 1; call <= 2; ++call) {
+    const CapturedRun run = RunInProcess(walk, sample);
+    EXPECT_EQ(run.dump, ReadFile((folder / "stdout.txt").string())) << "call " << call;
+    EXPECT_EQ(run.files, expectedFiles) << "call " << call;
+  }
+  EXPECT_EQ(LiveComObjects(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(CaseFolders()),

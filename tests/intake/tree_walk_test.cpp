@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "intake/document_loader.h"
-#include "model/group_table.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,17 +22,14 @@ std::ostream& operator<<(std::ostream& out, const Leaf& leaf) {
 }
 
 // Loads `xml` the way the generator does and walks it.
-void WalkSample(const std::string& xml) {
-  ClearGroups();
-  g_vecLeaves.clear();
-  g_vecPathStack.clear();
+void WalkSample(TreeWalk& walk, const std::string& xml) {
   TempDir dir;
   const std::string file = dir.Write("sample.xml", xml);
   CoInitialize(nullptr);
   {
     IXMLDOMDocument2Ptr document;
     OpenXmlDocument(file.c_str(), document);
-    WalkDocument(document);
+    walk.Walk(document);
   }
   CoUninitialize();
 }
@@ -51,10 +47,13 @@ class TreeWalkTest : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(TreeWalkTest, RecordsEveryLeafInDocumentOrder) {
   const WalkCase& c = GetParam();
-  WalkSample(c.xml);  // the leaves keep the text after the document is released
+  TreeWalk walk;
+  WalkSample(walk, "<other><x>left over</x></other>");
+  WalkSample(walk, c.xml);  // the leaves keep the text after the document is released
+  const LeafPaths paths(g_vecGroups);
   std::vector<Leaf> leaves;
   for (const LeafRecord& leaf : g_vecLeaves)
-    leaves.push_back({LeafPath(leaf), std::string(leaf.value), leaf.groupIndex});
+    leaves.push_back({paths.PathOf(leaf), std::string(leaf.value), leaf.groupIndex});
   EXPECT_EQ(leaves, c.leaves);
   EXPECT_EQ(g_vecPathStack, std::vector<std::string>{c.documentElement});
   EXPECT_EQ(LiveComObjects(), 0);

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "model/group_table.h"
-#include "model/member_names.h"
 #include "model/list_classification.h"
+#include "model/member_names.h"
 #include "model/name_forms.h"
 #include "model/type_names.h"
 #include "platform/utf8_text.h"
@@ -31,7 +31,7 @@ std::int32_t LiteralFindOrAddGroup(std::vector<LeafGroup>& groups, const Stack& 
     group.members.insert(stack[m]);
     return static_cast<std::int32_t>(i);
   }
-  groups.push_back({{stack[m]}, {stack.begin(), stack.begin() + m}, 1});
+  groups.push_back({{stack[m]}, {stack.begin(), stack.begin() + m}, 1, {}});
   return static_cast<std::int32_t>(groups.size() - 1);
 }
 

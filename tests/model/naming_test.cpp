@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/group_table.h"
-#include "model/member_names.h"
 #include "model/list_classification.h"
+#include "model/member_names.h"
 #include "model/type_names.h"
 #include "support/leaf_filing.h"
 
@@ -12,7 +12,7 @@ using Stack = std::vector<std::string>;
 
 LeafGroup Group(std::vector<std::string> path, std::set<std::string> members,
                 std::int32_t leafCount) {
-  return LeafGroup{std::move(members), std::move(path), leafCount};
+  return LeafGroup{std::move(members), std::move(path), leafCount, {}};
 }
 
 struct ListCase {

@@ -1,16 +1,15 @@
 #pragma once
 
-// Files leaves into the group table the way the tree walk does, for tests
-// that give element-name stacks instead of documents.
+// Drives the leaf filing with element-name stacks instead of documents.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Empties the group table, then files each stack (the document element
-// first, the member name last) as the walk would meet it in a document:
-// names enter and leave the walk's stack one at a time, each counted as an
-// element, and each leaf is filed and noted in the record that holds it.
-// Consecutive stacks share the elements above their leaves that they share.
-// Returns the group position of each leaf.
+// Starts a filing at the first stack's document element, then files each
+// stack (the document element first, the leaf's name last) as a walk would
+// meet it: consecutive stacks share the elements above their leaves that
+// they share, and the walk enters each other element anew. A stack of the
+// document element alone is a text right below it. Finishes the filing and
+// returns the group position of each leaf.
 std::vector<std::int32_t> FileLeaves(const std::vector<std::vector<std::string>>& stacks);

@@ -1,4 +1,4 @@
-#include "model/group_table.h"
+#include "model/leaf_filing.h"
 
 #include <gtest/gtest.h>
 
@@ -84,28 +84,79 @@ TEST(GroupMembersTest, IterateInUnsignedByteOrder) {
 }
 
 // Records that repeat, reorder, skip and add children, as lists of real
-// documents do: each chain keeps one number whatever came before it.
-TEST(ChainNumbersTest, StayTheSameWhateverTheSiblingOrder) {
-  ClearGroups();
+// documents do: each child keeps its group and member name whatever came
+// before it.
+TEST(LeafFilingTest, FilesAChildTheSameWhateverTheSiblingOrder) {
   const std::vector<std::vector<const char*>> records = {
       {"id", "name", "mail"}, {"id", "name", "mail"}, {"name", "id", "mail"},
       {"id", "mail"},         {"id", "name", "tel"},  {"mail", "mail", "id", "name"}};
-  std::map<std::pair<std::string, std::string>, std::int32_t> first;
-  std::set<std::int32_t> numbers;
+  LeafFiling filing;
+  filing.Start("R");
+  std::map<std::pair<std::string, std::string>, FiledLeaf> first;
   for (const char* list : {"a", "b"}) {
-    const std::int32_t record = ChainWithName(ChainWithName(0, list), "r");
+    filing.Enter(list);
     for (const auto& children : records) {
+      filing.Enter("r");
       for (const char* child : children) {
-        const std::int32_t chain = ChainWithName(record, child);
-        const auto known = first.emplace(std::make_pair(list, child), chain);
-        EXPECT_EQ(chain, known.first->second) << list << "/r/" << child;
-        if (known.second) {
-          EXPECT_TRUE(numbers.insert(chain).second) << list << "/r/" << child;
-        }
+        filing.Enter(child);
+        const FiledLeaf filed = filing.AddLeaf(LeafKind::kNode);
+        filing.Leave();
+        const FiledLeaf& known = first.emplace(std::make_pair(list, child), filed).first->second;
+        EXPECT_EQ(*filed.member, child);
+        EXPECT_EQ(filed.member, known.member) << list << "/r/" << child;
+        EXPECT_EQ(filed.groupIndex, known.groupIndex) << list << "/r/" << child;
       }
+      filing.Leave();
     }
+    filing.Leave();
   }
-  EXPECT_EQ(first.size(), 8u);
+  ASSERT_EQ(g_vecGroups.size(), 2u);
+  for (const LeafGroup& group : g_vecGroups)
+    EXPECT_EQ(group.members, (std::set<std::string>{"id", "mail", "name", "tel"}));
+  EXPECT_EQ(g_vecPathStack, std::vector<std::string>{"R"});
 }
+
+// Which members every record holds, as a parser then requires them.
+struct RecordCase {
+  const char* name;
+  std::vector<std::vector<std::string>> records;  // the children of each <r>, leaves all
+  std::vector<bool> inEveryRecord;                // by member, in set order
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+class InEveryRecordTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(InEveryRecordTest, CountsEachRecordOnce) {
+  LeafFiling filing;
+  filing.Start("R");
+  filing.Enter("list");
+  for (const std::vector<std::string>& children : GetParam().records) {
+    filing.Enter("r");
+    for (const std::string& child : children) {
+      const bool instruction = child.front() == '?';
+      filing.Enter(instruction ? child.substr(1) : child);
+      filing.AddLeaf(instruction ? LeafKind::kProcessingInstruction : LeafKind::kNode);
+      filing.Leave();
+    }
+    filing.Leave();
+  }
+  filing.Finish();
+  ASSERT_EQ(g_vecGroups.size(), 1u);
+  EXPECT_EQ(g_vecGroups[0].inEveryRecord, GetParam().inEveryRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, InEveryRecordTest,
+    testing::Values(
+        RecordCase{"AllHoldAll", {{"id", "tag"}, {"tag", "id"}}, {true, true}},
+        RecordCase{"OneLacksAMember", {{"id", "tag"}, {"id"}}, {true, false}},
+        // Two in one record are not one in each.
+        RecordCase{"RepeatedInOneRecord", {{"id", "tag", "tag"}, {"id"}}, {true, false}},
+        RecordCase{"RepeatedInEveryRecord", {{"tag", "tag"}, {"tag", "tag"}, {"tag"}}, {true}},
+        // A parser cannot select an instruction by its name.
+        RecordCase{
+            "ProcessingInstructionNeverRequired", {{"id", "?pi"}, {"id", "?pi"}}, {true, false}}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 }  // namespace
