@@ -12,8 +12,9 @@ struct LeafGroup {
   std::set<std::string> members;  // std::string orders by unsigned bytes
   std::vector<std::string> path;  // document element down to the members' parent
   std::int32_t leafCount;
-  // By member, in set order: whether every element at the path that the
-  // walk met holds the member. Known once the walk has ended.
+  // Of a list group, by member in set order: whether every record, every
+  // element at the path that the walk met, holds the member. Known once the
+  // walk has ended; empty for other groups.
   std::vector<bool> inEveryRecord;
 };
 

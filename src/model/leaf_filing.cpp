@@ -1,5 +1,7 @@
 #include "model/leaf_filing.h"
 
+#include "model/list_classification.h"
+
 std::vector<std::string> g_vecPathStack;
 
 namespace {
@@ -64,8 +66,9 @@ FiledLeaf LeafFiling::AddLeaf(LeafKind kind) {
 
 void LeafFiling::Finish() {
   for (LeafGroup& group : g_vecGroups) {
-    const std::int32_t chain = ChainOf(chains_, group);
     group.inEveryRecord.clear();
+    if (!IsListGroup(group)) continue;
+    const std::int32_t chain = ChainOf(chains_, group);
     for (const std::string& member : group.members) {
       const std::int32_t leafChain = chain >= 0 ? chains_.Find(chain, member) : -1;
       group.inEveryRecord.push_back(leafChain >= 0 && chains_.EveryRecordHolds(chain, leafChain));

@@ -38,8 +38,8 @@ class LeafFiling {
   // or, for a text, the element that holds it.
   FiledLeaf AddLeaf(LeafKind kind);
 
-  // Once the last leaf is filed: tells each group which members every one
-  // of its records holds.
+  // Once the last leaf is filed: tells each list group which members every
+  // one of its records holds.
   void Finish();
 
  private:

@@ -116,7 +116,7 @@ TEST(LeafFilingTest, FilesAChildTheSameWhateverTheSiblingOrder) {
   EXPECT_EQ(g_vecPathStack, std::vector<std::string>{"R"});
 }
 
-// Which members every record holds, as a parser then requires them.
+// Which members every record of a list holds, as a parser then requires them.
 struct RecordCase {
   const char* name;
   std::vector<std::vector<std::string>> records;  // the children of each <r>, leaves all
@@ -130,7 +130,7 @@ class InEveryRecordTest : public testing::TestWithParam<RecordCase> {};
 TEST_P(InEveryRecordTest, CountsEachRecordOnce) {
   LeafFiling filing;
   filing.Start("R");
-  filing.Enter("list");
+  filing.Enter("rs");  // a list, whatever the leaves' count
   for (const std::vector<std::string>& children : GetParam().records) {
     filing.Enter("r");
     for (const std::string& child : children) {
