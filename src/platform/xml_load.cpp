@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/xml_stream.h"
 #include "platform/xml_tree.h"
 
 namespace {
@@ -53,8 +55,9 @@ struct Load {
   explicit Load(xmlParserCtxtPtr parser) : parser(parser), sax(*parser->sax) {}
 
   xmlParserCtxtPtr parser;
-  xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
+  xmlSAXHandler sax;  // the callbacks that ours wrap
   bool failed = false;
+  StreamFailure failure;  // the first report that failed the load
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
@@ -67,8 +70,17 @@ struct Load {
 
 thread_local Load* t_load = nullptr;
 
+// The text of libxml2's report, without the line end it ends with.
+std::string MessageOf(ReportedError error) {
+  std::string message = error->message ? error->message : "not well-formed";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
 void RecordError(void*, ReportedError error) {
-  if (t_load && FailsTheLoad(error)) t_load->failed = true;
+  if (!t_load || !FailsTheLoad(error)) return;
+  if (!t_load->failed) t_load->failure = {error->line, error->int2, MessageOf(error)};
+  t_load->failed = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
@@ -288,20 +300,34 @@ class ThreadErrorScope {
 };
 #endif
 
+// What receives the document's content: libxml2's tree, with or without
+// its text of white space only, or the caller's own callbacks.
+enum class Content { kTree, kTreeWithoutBlankText, kCallbacks };
+
+// Puts the caller's content callbacks into the parser.
+void UseContentCallbacks(xmlSAXHandlerPtr sax, const xmlSAXHandler& content) {
+  sax->startElementNs = content.startElementNs;
+  sax->endElementNs = content.endElementNs;
+  sax->characters = content.characters;
+  sax->cdataBlock = content.cdataBlock;
+  sax->comment = content.comment;
+  sax->processingInstruction = content.processingInstruction;
+}
+
 // Puts the load's callbacks into the parser and makes the load this thread's
 // own until it ends.
 class LoadScope {
  public:
-  LoadScope(xmlParserCtxtPtr parser, bool dropBlankText) : load_(parser), outer_(t_load) {
+  LoadScope(xmlParserCtxtPtr parser, Content content) : load_(parser), outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
-    sax->cdataBlock = AppendCdataSection;
+    if (content != Content::kCallbacks) sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
     sax->entityDecl = DeclareEntity;
     sax->getEntity = FindEntity;
     // Whatever the process-wide default, libxml2 drops no white space itself:
     // it would take some off the start of a text.
     sax->ignorableWhitespace = sax->characters;
-    if (dropBlankText) {
+    if (content == Content::kTreeWithoutBlankText) {
       sax->ignorableWhitespace = HoldBlank;
       sax->characters = AddText;
       sax->startElementNs = StartElement;
@@ -324,6 +350,7 @@ class LoadScope {
   LoadScope& operator=(const LoadScope&) = delete;
 
   bool Failed() const { return load_.failed; }
+  const StreamFailure& Failure() const { return load_.failure; }
 
  private:
   Load load_;
@@ -381,19 +408,45 @@ class FileHandle {
   int fd_;
 };
 
+using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+
+ParserPtr NewParser() {
+  InitLibxml();
+  ParserPtr parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (!parser) throw std::bad_alloc();
+  return parser;
+}
+
 // A report that fails the load fails it also when the parser still returns a
 // document (it does so when it cuts an over-long text). `read` runs the
 // parser on its input with the options it is given.
 template <class Read>
 Tree Parse(Read read, int options, bool dropBlankText) {
-  InitLibxml();
-  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                      xmlFreeParserCtxt);
-  if (!parser) throw std::bad_alloc();
-  const LoadScope load(parser.get(), dropBlankText);
+  const ParserPtr parser = NewParser();
+  const LoadScope load(parser.get(),
+                       dropBlankText ? Content::kTreeWithoutBlankText : Content::kTree);
   Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
   if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
+}
+
+// Entities are expanded and the network is never used, as for the DOM.
+constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
+
+// The document that libxml2 still makes holds only the DTD.
+template <class Read>
+bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+  const ParserPtr parser = NewParser();
+  UseContentCallbacks(parser->sax, content);
+  parser->_private = user;
+  const LoadScope load(parser.get(), Content::kCallbacks);
+  const Tree dtd(read(parser.get(), kStreamOptions | ProtectingOptions()), xmlFreeDoc);
+  if (parser->errNo == XML_ERR_USER_STOP) return false;
+  if (!load.Failed() && parser->wellFormed) return true;
+  failure = load.Failure();
+  if (failure.message.empty())
+    failure = {parser->input ? parser->input->line : 0, 0, "not well-formed"};
+  return false;
 }
 
 }  // namespace
@@ -408,6 +461,34 @@ Tree ParseFile(const std::string& path, int options, bool dropBlankText) {
         return xmlCtxtReadFd(parser, file.Descriptor(), path.c_str(), nullptr, all);
       },
       options, dropBlankText);
+}
+
+bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure) {
+  const FileHandle file(path);
+  if (!file.IsOpen()) {
+    failure = {0, 0, std::strerror(errno)};
+    return false;
+  }
+  return Stream(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadFd(parser, file.Descriptor(), path.c_str(), nullptr, all);
+      },
+      content, user, failure);
+}
+
+bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure) {
+  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    failure = {0, 0, "the text is too long"};
+    return false;
+  }
+  return Stream(
+      [&](xmlParserCtxtPtr parser, int all) {
+        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                 all);
+      },
+      content, user, failure);
 }
 
 Tree ParseText(const std::string& xml, int options, bool dropBlankText) {
