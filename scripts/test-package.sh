@@ -146,10 +146,7 @@ cp examples/consumer/CMakeLists.txt examples/consumer/config.xml examples/consum
   --parents "$root/root"
 cp examples/consumer-make/Makefile --parents "$root/root"
 
-expected_consumer="name: Tessaform demo
-version: 1.0
-item 1: First item
-item 2: Second item"
+expected_consumer=$(cat examples/consumer/expected-output.txt)
 
 # check NAME EXPECTED COMMAND...: passes when COMMAND succeeds and prints
 # EXPECTED, or, for EXPECTED starting with "~", prints every line after it.
