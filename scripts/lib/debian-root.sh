@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build a throw-away Debian root: where its
 # archive comes from, and how it goes away again.
 
