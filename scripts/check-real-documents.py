@@ -9,8 +9,10 @@ other file lists documents, one path a line. For each document the generator
 runs in a fresh directory; the generated parser is compiled with g++ and
 clang++ together with a driver that prints every value it reads, and the g++
 build reads the document. Every value is compared with what Python's own XML
-parser (minidom, over expat) finds in the document. The report is printed;
-the exit status is 0 whatever it says.
+parser (minidom, over expat) finds in the document. Every difference is a
+fault unless its cause is one of DESIGN_LIMITS, the README's list of what a
+parser does not read by design. The report is printed; the exit status is 0
+whatever it says.
 """
 
 import argparse
@@ -31,12 +33,21 @@ GENERATOR_TIMEOUT = 120
 COMPILE_TIMEOUT = 600
 RUN_TIMEOUT = 300
 
-# How a failure counts: a fault to fix, a known design limit, or a read that
-# may only fail because the runtime's XPath does not see namespaces yet.
-FAULT, LIMIT, NAMESPACE = "fault", "design limit", "namespace"
+# How a failure counts: a fault to fix, or a known design limit.
+FAULT, LIMIT = "fault", "design limit"
 
-WHITESPACE_CAUSE = "white-space-only text that the DOM drops"
-REPEATED_CAUSE = "two leaves of the same name directly inside a list record"
+# What a parser does not read, by design, as the README lists it under that
+# heading; a failure of any other cause is a fault.
+WHITESPACE_CAUSE = "text of white space only, which the DOM drops"
+REPEATED_IN_RECORD_CAUSE = ("of several elements of one name directly inside a list record, "
+                            "only the first is read")
+REPEATED_AT_ENTRY_CAUSE = ("of several elements at the path of an enumeration entry, "
+                           "only the first is read")
+INSTRUCTION_CAUSE = "a processing instruction leaf: its XPath selects no node"
+CDATA_AFTER_TEXT_CAUSE = ("in an element that holds text and a CDATA section, the CDATA entry "
+                          "reads the first text")
+DESIGN_LIMITS = frozenset((WHITESPACE_CAUSE, REPEATED_IN_RECORD_CAUSE, REPEATED_AT_ENTRY_CAUSE,
+                           INSTRUCTION_CAUSE, CDATA_AFTER_TEXT_CAUSE))
 
 
 @dataclass
@@ -44,8 +55,11 @@ class Failure:
     stage: str
     cause: str
     reason: str
-    kind: str = FAULT
     count: int = 1
+
+    @property
+    def kind(self):
+        return LIMIT if self.cause in DESIGN_LIMITS else FAULT
 
 
 @dataclass
@@ -514,21 +528,19 @@ def unread_leaf(leaf, member, read, in_list, where):
     what = "nothing" if read is None else short(text_of(read, False), 40)
     text = "leaf %s %s, but its XPath reads %s" % (where, short(leaf.text, 40), what)
     if member.nodeType == Node.PROCESSING_INSTRUCTION_NODE:
-        return Failure("model", "processing instruction leaf: its XPath selects no node", text)
-    if member.nodeType in TEXTS or (read is not None and read.nodeType in TEXTS):
-        return Failure("model", "text() step reads another text node of the element", text)
-    owner = "a list record" if in_list else "one element of a value group"
-    if read is None or read.parentNode is not member.parentNode:
-        return Failure("model", "value entry reads an element of the same path under another "
-                       "parent", text)
-    text += " (it is no. %d of its name)" % sibling_number(member)
+        return Failure("model", INSTRUCTION_CAUSE, text)
+    if member.nodeType == Node.CDATA_SECTION_NODE:
+        if read.nodeType == Node.TEXT_NODE:
+            return Failure("model", CDATA_AFTER_TEXT_CAUSE, text)
+        return Failure("model", "text() step reads another CDATA section of the element", text)
+    # An element leaf's path always selects some element of its name.
+    if read.parentNode is not member.parentNode:
+        text += " (under another parent)"
+    else:
+        text += " (it is no. %d of its name)" % sibling_number(member)
     if not holds_own_leaf(read):
-        return Failure("model", "inside %s, an earlier element of the leaf's name holds no "
-                       "leaf of its own, and it is the one read" % owner, text)
-    if in_list:
-        return Failure("model", REPEATED_CAUSE, text, LIMIT)
-    return Failure("model", "two leaves of the same name directly inside %s: only the first "
-                   "is read" % owner, text)
+        text += "; the one read holds no leaf of its own"
+    return Failure("model", REPEATED_IN_RECORD_CAUSE if in_list else REPEATED_AT_ENTRY_CAUSE, text)
 
 
 def is_leaf_element(element):
@@ -581,12 +593,10 @@ def required_missing(model, generated):
     return failures
 
 
-def value_failure(label, expected, expected_dom, got, namespaces):
+def value_failure(label, expected, expected_dom, got):
     reason = "%s: expected %s, got %s" % (label, short(expected), short(got))
     if got == expected_dom:
-        return Failure("read", WHITESPACE_CAUSE, reason, LIMIT)
-    if namespaces:
-        return Failure("read", "namespace", reason, NAMESPACE)
+        return Failure("read", WHITESPACE_CAUSE, reason)
     return Failure("read", "value differs", reason)
 
 
@@ -597,13 +607,10 @@ def compare_reads(model, generated, output, expect_parse, tally):
         tally.count(got == expected)
         if got != expected:
             failures.append(value_failure("entry %s (%s)" % (entry.ident, entry.xpath), expected,
-                                          model.entry_value(entry.xpath, False), got,
-                                          model.namespaces))
+                                          model.entry_value(entry.xpath, False), got))
     if output.parsed != expect_parse:
         cause = "Parse() returned %s" % ("true" if output.parsed else "false")
-        kind = NAMESPACE if model.namespaces and not output.parsed else FAULT
-        return failures + [Failure("read", "namespace" if kind == NAMESPACE else cause,
-                                   cause + " on the sample", kind)]
+        return failures + [Failure("read", cause, cause + " on the sample")]
     for block, records in zip(generated.lists, output.lists):
         failures += compare_list(model, block, records, tally)
     return failures
@@ -614,8 +621,6 @@ def compare_list(model, block, records, tally):
     label = "list %s (%s)" % (block.type_name, block.xpath)
     if len(records) != len(expected):
         reason = "%s: expected %d records, got %d" % (label, len(expected), len(records))
-        if model.namespaces:
-            return [Failure("read", "namespace", reason, NAMESPACE)]
         return [Failure("read", "record count differs", reason)]
     failures = []
     for number, (element, values) in enumerate(zip(expected, records), 1):
@@ -625,7 +630,7 @@ def compare_list(model, block, records, tally):
             if got != want:
                 failures.append(value_failure(
                     "%s record %d field %s" % (label, number, f.ident), want,
-                    model.field_value(element, f.step, False), got, model.namespaces))
+                    model.field_value(element, f.step, False), got))
     return failures
 
 
@@ -704,22 +709,16 @@ class Tally:
         self.equal += int(equal)
 
 
-def run_failure(model, cause, reason):
-    if model.namespaces:
-        return [Failure("run", "namespace: " + cause, reason, NAMESPACE)]
-    return [Failure("run", cause, reason)]
-
-
 def read_document(model, generated, binary, directory, sample_name, tally):
     """Runs the g++ build on the sample and compares what it read."""
     status, out, err = run_command([binary, sample_name], directory, RUN_TIMEOUT)
     if status != 0:
         message = " ".join(err.decode("utf-8", "replace").split())[:100]
-        return run_failure(model, "driver " + status_text(status), message)
+        return [Failure("run", "driver " + status_text(status), message)]
     try:
         output = parse_driver_output(out, generated)
     except ValueError as error:
-        return run_failure(model, "driver output unreadable", str(error))
+        return [Failure("run", "driver output unreadable", str(error))]
     expect_parse = not required_missing(model, generated)
     return compare_reads(model, generated, output, expect_parse, tally)
 
@@ -849,10 +848,10 @@ def print_counts(results, seconds):
                                               sum(r.values_equal for r in results)))
     print("not read right, only known design limits: %d" % sum(
         1 for r in wrong if read_kinds(r) == {LIMIT}))
-    print("not read right, namespace (and limits):   %d" % sum(
-        1 for r in wrong if NAMESPACE in read_kinds(r) and FAULT not in read_kinds(r)))
-    print("not read right, other faults:             %d" % sum(
+    print("not read right, faults:                   %d" % sum(
         1 for r in wrong if FAULT in read_kinds(r)))
+    print("  of them in documents using namespaces:  %d" % sum(
+        1 for r in wrong if FAULT in read_kinds(r) and r.namespaces))
     print("documents using namespaces:      %d" % count(lambda r: r.namespaces))
     print("time: %.0f s" % seconds)
 
@@ -866,7 +865,7 @@ def print_failures(results):
     for result in sorted(results, key=lambda r: r.path):
         for f in result.failures:
             more = " (and %d more)" % (f.count - 1) if f.count > 1 else ""
-            ns = " [%s]" % result.namespaces if f.kind == NAMESPACE else ""
+            ns = " [%s]" % result.namespaces if result.namespaces and f.kind == FAULT else ""
             print("  %s: %s: %s%s: %s%s" % (result.path, f.stage, f.cause, ns, f.reason, more))
         if result.kept_dir:
             print("  %s: kept in %s" % (result.path, result.kept_dir))
@@ -877,8 +876,7 @@ def print_summary(results):
     for result in results:
         for f in result.failures:
             groups.setdefault((f.kind, f.stage, f.cause), []).append((result.path, f))
-    for kind, title in ((FAULT, "Faults"), (NAMESPACE, "Namespace (runtime XPath)"),
-                        (LIMIT, "Known design limits")):
+    for kind, title in ((FAULT, "Faults"), (LIMIT, "Known design limits")):
         keys = sorted((k for k in groups if k[0] == kind), key=lambda k: -len(groups[k]))
         print("\n%s by cause (documents, examples):" % title)
         if not keys:

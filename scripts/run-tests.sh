@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite three times: with warnings
-# as errors in build/ (g++) and in build-clang/ (clang++), then in
+# as errors in build/ (g++), whose generator must give tests/data's expected
+# files, and in build-clang/ (clang++), then in
 # build-sanitize/ as a debug build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the thread test under ThreadSanitizer in
 # build-tsan/. Then, where clang's fuzzer runtime is present, fuzzes the
@@ -22,6 +23,8 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_CXX_COMPILER=g++
+echo "== checking tests/data against build"
+bash tests/data/regenerate.sh --check build
 run_suite build-clang -DCMAKE_CXX_COMPILER=clang++
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DTESSAFORM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

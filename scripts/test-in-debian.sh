@@ -22,87 +22,23 @@ command -v debootstrap >/dev/null || { echo "$0: debootstrap is not installed" >
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse --short HEAD)
 
-# Prints "URI SUITE" for every binary entry of the apt sources, deb822 files
-# first, then one-line files.
-apt_entries() {
-  shopt -s nullglob
-  local deb822=(/etc/apt/sources.list.d/*.sources)
-  local oneline=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-  shopt -u nullglob
-  local existing=() file
-  for file in "${oneline[@]}"; do [ -f "$file" ] && existing+=("$file"); done
-  if [ ${#deb822[@]} -gt 0 ]; then
-    awk '
-      function flush(  n, m, i, j, u, s) {
-        if (types ~ /(^|[ \t])deb([ \t]|$)/ && tolower(enabled) !~ /^(no|false)/) {
-          n = split(uris, u); m = split(suites, s)
-          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j]
-        }
-        types = uris = suites = enabled = field = ""
-      }
-      FNR == 1 { flush() }
-      /^[ \t]*#/ { next }
-      /^[ \t]*$/ { flush(); next }
-      /^[ \t]/ {  # a continuation line of a multi-line field
-        if (field == "uris") uris = uris " " $0
-        if (field == "suites") suites = suites " " $0
-        next
-      }
-      {
-        field = tolower($0); sub(/:.*/, "", field)
-        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
-        if (field == "types") types = value
-        if (field == "uris") uris = value
-        if (field == "suites") suites = value
-        if (field == "enabled") enabled = value
-      }
-      END { flush() }' "${deb822[@]}"
-  fi
-  if [ ${#existing[@]} -gt 0 ]; then
-    awk '$1 == "deb" {
-      line = $0; sub(/#.*/, "", line); gsub(/\[[^\]]*\]/, " ", line)
-      if (split(line, f) >= 3) print f[2], f[3]
-    }' "${existing[@]}"
-  fi
-}
-
-# The main archive: the first entry that is not a security one.
-archive=$(apt_entries | awk '$1 !~ /security/ && $2 !~ /(-security|\/updates)$/ { print $1; exit }')
-archive=${archive%/}
-[ -n "$archive" ] || { echo "$0: no Debian archive found in the apt sources" >&2; exit 2; }
+source "$repo/scripts/lib/debian-root.sh"
+archive=$(debian_root_archive "$suite") ||
+  { echo "$0: no Debian archive found in the apt sources" >&2; exit 2; }
 
 work=$(mktemp -d --tmpdir "tessaform-$suite.XXXXXX")
 root=$work/root
 child=
 
 # Ends what still runs in the root (only this script starts anything there),
-# unmounts all below it, deepest first, and removes it, whatever the exit.
+# unmounts all below it and removes it, whatever the exit; a root it cannot
+# release makes the run fail.
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
   set +e
   [ -n "$child" ] && kill -KILL -- "-$child" 2>/dev/null
-  local proc tries
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
-    local left=0
-    for proc in /proc/[0-9]*; do
-      if [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ]; then
-        kill -KILL "${proc#/proc/}" 2>/dev/null
-        left=1
-      fi
-    done
-    [ "$left" -eq 0 ] && break
-    sleep 0.5
-  done
-  local mount
-  for mount in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r); do
-    umount "$mount" 2>/dev/null || umount -l "$mount"
-  done
-  if awk -v r="$root/" 'index($2, r) == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
-    echo "== still mounted below $root: left $work in place" >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
+  if ! debian_root_release "$root" "$work" && [ "$status" -eq 0 ]; then status=1; fi
   exit "$status"
 }
 trap cleanup EXIT

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
+source scripts/lib/debian-root.sh
 tessaform_install_deps dpkg-dev debootstrap
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -42,44 +43,8 @@ step() {
   summary+=("$(printf '%-34s %4ds' "$name" $((SECONDS - begun)))")
 }
 
-# The first archive with bookworm in this machine's apt sources: deb822
-# stanzas in sources.list.d/*.sources, then one-line entries.
-debian_archive() {
-  local file
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$file" ] || continue
-    awk '
-      function take() {
-        if (types ~ /(^| )deb( |$)/ && suites ~ /(^| )bookworm( |$)/ && uris != "" &&
-            tolower(enabled) !~ /no/) {
-          split(uris, list, " ")
-          print list[1]
-        }
-        types = suites = uris = enabled = ""
-      }
-      /^[ \t]*#/ { next }
-      /^[ \t]*$/ { take(); next }
-      { key = tolower($1); $1 = "" }
-      key == "types:" { types = $0 }
-      key == "uris:" { uris = $0 }
-      key == "suites:" { suites = $0 }
-      key == "enabled:" { enabled = $0 }
-      END { take() }
-    ' "$file"
-  done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -e "$file" ] || continue
-    awk '$1 == "deb" {
-      i = 2
-      if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
-      if ($(i + 1) == "bookworm") print $i
-    }' "$file"
-  done
-}
-
-archive=$(debian_archive | sed -n 1p)
-if [ -z "$archive" ]; then
-  echo "== no Debian archive for bookworm in /etc/apt/sources.list or sources.list.d"
+if ! archive=$(debian_root_archive bookworm); then
+  echo "== no Debian archive in /etc/apt/sources.list or sources.list.d"
   exit 1
 fi
 
@@ -94,22 +59,13 @@ deb=$(ls "$build"/tessaform_*.deb)
 echo "== $deb"
 
 root=$(mktemp -d /var/tmp/tessaform-root.XXXXXX)
-mounts_under_root() {
-  awk -v root="$root" 'index($2, root "/") == 1 { print $2 }' /proc/mounts | sort -r
-}
-# Unmounts whatever is mounted in the root, debootstrap's mounts too, and
-# removes the root only once nothing is, so that host files stay untouched.
+# Ends what still runs in the root, unmounts whatever is mounted there,
+# debootstrap's mounts too, and removes the root only once nothing is, so that
+# host files stay untouched; a root it cannot release makes the run fail.
 cleanup() {
-  local status=$? mount
+  local status=$?
   trap - EXIT
-  for mount in $(mounts_under_root); do
-    umount "$mount" 2>/dev/null || umount -l "$mount" || true
-  done
-  if [ -n "$(mounts_under_root)" ]; then
-    echo "== still mounted under $root, left in place"
-  else
-    rm -rf --one-file-system "$root"
-  fi
+  if ! debian_root_release "$root" && [ "$status" -eq 0 ]; then status=1; fi
   exit "$status"
 }
 trap cleanup EXIT
@@ -146,10 +102,7 @@ cp examples/consumer/CMakeLists.txt examples/consumer/config.xml examples/consum
   --parents "$root/root"
 cp examples/consumer-make/Makefile --parents "$root/root"
 
-expected_consumer="name: Tessaform demo
-version: 1.0
-item 1: First item
-item 2: Second item"
+expected_consumer=$(cat examples/consumer/expected-output.txt)
 
 # check NAME EXPECTED COMMAND...: passes when COMMAND succeeds and prints
 # EXPECTED, or, for EXPECTED starting with "~", prints every line after it.

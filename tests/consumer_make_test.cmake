@@ -49,7 +49,7 @@ run(${env} "${MAKE}" -f "${example}/Makefile" "TESSAFORM=${prefix}/bin/tessaform
 
 execute_process(COMMAND "${build}/consumer" "${SOURCE_DIR}/examples/consumer/config.xml"
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-set(expected "name: Tessaform demo\nversion: 1.0\nitem 1: First item\nitem 2: Second item\n")
+file(READ "${SOURCE_DIR}/examples/consumer/expected-output.txt" expected)
 if(NOT status EQUAL 0 OR NOT output STREQUAL expected OR NOT errors STREQUAL "")
   message(FATAL_ERROR "consumer printed:\n${output}${errors}\nexpected:\n${expected}")
 endif()

@@ -21,7 +21,7 @@ run("${CMAKE_COMMAND}" --build "${build}")
 
 execute_process(COMMAND "${build}/consumer" "${example}/config.xml"
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-set(expected "name: Tessaform demo\nversion: 1.0\nitem 1: First item\nitem 2: Second item\n")
+file(READ "${example}/expected-output.txt" expected)
 if(NOT status EQUAL 0 OR NOT output STREQUAL expected OR NOT errors STREQUAL "")
   message(FATAL_ERROR "consumer printed:\n${output}${errors}\nexpected:\n${expected}")
 endif()
