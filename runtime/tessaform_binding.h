@@ -1,0 +1,150 @@
+#pragma once
+
+// What the typed bindings that Tessaform generates build on: the error that
+// a read throws, its options, the tables through which the reader fills the
+// generated structs in one streaming pass, and the writer's primitives.
+// Generated code uses what is in tessaform::detail; programs use the rest.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessaform {
+
+// A document that could not be read into its binding: not well-formed, or
+// not of the binding's shape. Nothing half-filled is ever returned.
+class ReadError : public std::runtime_error {
+ public:
+  // `line` is 0 when the document could not be opened at all.
+  ReadError(int line, int column, std::string path, const std::string& message);
+
+  int line() const { return line_; }
+  int column() const { return column_; }
+  // The element path where reading stopped, such as /orders/order/amount,
+  // with the names as the document writes them; empty before the first element.
+  const std::string& path() const { return path_; }
+
+ private:
+  int line_;
+  int column_;
+  std::string path_;
+};
+
+// A document that could not be written: the previous file, if any, is kept.
+class WriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ReadOptions {
+  // Elements and attributes that the binding has no field for are skipped,
+  // so that a newer producer's document still reads; with this set they
+  // make the read fail instead.
+  bool rejectUnknown = false;
+};
+
+namespace detail {
+
+enum class ValueType : std::uint8_t { kString, kBool, kInt64, kDouble };
+
+struct TypeTable;
+
+// One field of a generated struct, as the reader fills it.
+struct FieldTable {
+  enum Kind : std::uint8_t {
+    kAttribute,
+    kElement,  // a child element: a struct (`type`) or a value
+    kText,     // the element's own text, beside attributes only
+    kMarkup,   // the element's inner markup, kept as written
+  };
+  Kind kind;
+  const char* uri;        // namespace URI of an attribute or element; "" for none
+  const char* localName;  // of an attribute or element; "" for kText and kMarkup
+  bool required;          // neither optional nor a vector: must be there
+  bool repeated;          // a vector
+  ValueType valueType;    // of a value; kString for kMarkup
+  const TypeTable* type;  // of a child element that is a struct; null for a value
+  // Where the next value or record goes: the field itself, its optional
+  // made present, or a new last element of its vector. Gets the struct that
+  // holds the field, returns a std::string, bool, std::int64_t, double or
+  // struct of `type`.
+  void* (*slot)(void* object);
+  // Of a repeated child element: removes its vector's last element, which
+  // the streaming read has handed over. Null otherwise.
+  void (*dropLast)(void* object);
+};
+
+struct TypeTable {
+  const FieldTable* fields;  // attributes, then child elements, then kText or kMarkup
+  std::size_t fieldCount;
+};
+
+// The document element of a binding; it is always a struct.
+struct RootTable {
+  const char* uri;
+  const char* localName;
+  const TypeTable* type;
+};
+
+// Hands each record of one repeated field over as soon as it is read, and
+// drops it from its vector then, so that memory stays the size of one record.
+struct RecordStream {
+  const FieldTable* field;
+  std::function<void(void* record)> onRecord;
+};
+
+// Fill `root`, a struct of `table.type`, from the file or the text, or throw
+// ReadError. Nothing outside the document is read; internal entities are
+// expanded; every character of a value is kept. `stream` may be null.
+void ReadFile(const std::string& path, const RootTable& table, void* root,
+              const ReadOptions& options, const RecordStream* stream);
+void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
+              const RecordStream* stream);
+
+// Builds a document as text: UTF-8 with an XML declaration, each element on
+// a line of its own, indented by two spaces; an element with text or markup
+// holds it on its line. Every value is escaped as it must be.
+class XmlWriter {
+ public:
+  XmlWriter();
+
+  // Starts an element, named as written ("p:name" or "name").
+  void Open(std::string_view qualifiedName);
+  // Of the element just opened, before any content.
+  void Namespace(std::string_view prefix, std::string_view uri);  // prefix "" for the default
+  void Attribute(std::string_view qualifiedName, std::string_view value);
+  void Attribute(std::string_view qualifiedName, bool value);
+  void Attribute(std::string_view qualifiedName, std::int64_t value);
+  void Attribute(std::string_view qualifiedName, double value);
+  // The element's own text, or its inner markup as it was read.
+  void Text(std::string_view value);
+  void Text(bool value);
+  void Text(std::int64_t value);
+  void Text(double value);
+  void Markup(std::string_view markup);
+  // Ends the element opened last, which is named again here.
+  void Close(std::string_view qualifiedName);
+
+  // The document, once its element is closed.
+  const std::string& Document() const { return out_; }
+
+ private:
+  void EndStartTag();
+  void NewLine();
+
+  std::string out_;
+  int depth_ = 0;
+  bool inStartTag_ = false;
+  bool hasText_ = false;
+};
+
+// Replaces the file at `path` with `content`, or throws WriteError and
+// leaves the previous file as it was: the content goes to a temporary file
+// in the same directory first.
+void WriteFile(const std::string& path, const std::string& content);
+
+}  // namespace detail
+}  // namespace tessaform
