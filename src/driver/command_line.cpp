@@ -59,7 +59,8 @@ int PrintHelp() {
   out.WriteLine(kUsage);
   for (const Option& option : kOptions) {
     const std::size_t gap = option.name.size() < kHelpColumn ? kHelpColumn - option.name.size() : 1;
-    out.WriteLine({"  ", option.name, std::string(gap, ' '), option.help});
+    out.WriteLine("  " + std::string(option.name) + std::string(gap, ' ') +
+                  std::string(option.help));
   }
   return out.Flush() ? 0 : 1;
 }
