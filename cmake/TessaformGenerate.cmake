@@ -9,41 +9,52 @@
 # sample's name; a small fixed-name source includes the generated one, so
 # that the build knows its output before the generator has run.
 #
-# Two samples that give the same parser name would define the same class,
-# so that the link fails: such a pair stops the configuration instead.
+# Two samples that give the same class would define it twice, so that the
+# link fails: such a pair stops the configuration instead. The generator
+# itself names each sample's class (tessaform --class-name, which does not
+# read the sample), so the check follows its rules of case and identifiers.
 
-# The parser name that the generator derives from a sample's file name. Only
-# ASCII letters change case here; the generator lowers all of Unicode.
-function(_tessaform_parser_name sample_name result)
-  string(REGEX REPLACE "^.*[\\]" "" stem "${sample_name}")
-  string(REGEX REPLACE "[.].*$" "" stem "${stem}")
-  string(TOLOWER "${stem}" stem)
-  if(stem MATCHES "^[a-z]")
-    string(SUBSTRING "${stem}" 0 1 first)
-    string(SUBSTRING "${stem}" 1 -1 rest)
-    string(TOUPPER "${first}" first)
-    set(stem "${first}${rest}")
+# The class that the generator writes for the sample, or "" inside
+# Tessaform's own build: there the generator is a target of the same build,
+# not built yet while it is configured, and that build gives no two of its
+# targets' samples one class.
+function(_tessaform_class_name sample_path result)
+  get_target_property(imported Tessaform::tessaform IMPORTED)
+  if(NOT imported)
+    set(${result} "" PARENT_SCOPE)
+    return()
   endif()
-  set(${result} "${stem}Parser" PARENT_SCOPE)
+  get_target_property(generator Tessaform::tessaform LOCATION)
+  execute_process(COMMAND "${generator}" --class-name "${sample_path}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE class_name
+    ERROR_VARIABLE class_name
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tessaform_generate: ${generator} could not name the class of "
+      "${sample_path} (${status}): ${class_name}")
+  endif()
+  set(${result} "${class_name}" PARENT_SCOPE)
 endfunction()
 
-# Records the sample's parser name for the project, and stops when another
-# sample, or the same one in the same target, already has it.
-function(_tessaform_claim_parser_name target sample_path parser)
-  get_property(claims GLOBAL PROPERTY TESSAFORM_PARSER_CLAIMS)
+# Records the sample's class for the project, and stops when another sample,
+# or the same one in the same target, already gives it.
+function(_tessaform_claim_class target sample_path class_name)
+  get_property(claims GLOBAL PROPERTY TESSAFORM_CLASS_CLAIMS)
   foreach(claim IN LISTS claims)
     string(REPLACE "|" ";" fields "${claim}")
-    list(GET fields 0 claimed_parser)
+    list(GET fields 0 claimed_class)
     list(GET fields 1 claimed_sample)
     list(GET fields 2 claimed_target)
-    if(claimed_parser STREQUAL parser AND
+    if(claimed_class STREQUAL class_name AND
        (NOT claimed_sample STREQUAL sample_path OR claimed_target STREQUAL target))
       message(FATAL_ERROR "tessaform_generate: ${claimed_sample} (target ${claimed_target}) and "
-        "${sample_path} (target ${target}) both give the parser name ${parser}, so the class "
-        "C${parser} would be defined twice. Rename one of the samples.")
+        "${sample_path} (target ${target}) both give the class ${class_name}, which would be "
+        "defined twice. Rename one of the samples.")
     endif()
   endforeach()
-  set_property(GLOBAL APPEND PROPERTY TESSAFORM_PARSER_CLAIMS "${parser}|${sample_path}|${target}")
+  set_property(GLOBAL APPEND PROPERTY TESSAFORM_CLASS_CLAIMS
+    "${class_name}|${sample_path}|${target}")
 endfunction()
 
 function(tessaform_generate target sample)
@@ -52,8 +63,10 @@ function(tessaform_generate target sample)
   endif()
   get_filename_component(sample_path "${sample}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(sample_name "${sample_path}" NAME)
-  _tessaform_parser_name("${sample_name}" parser)
-  _tessaform_claim_parser_name("${target}" "${sample_path}" "${parser}")
+  _tessaform_class_name("${sample_path}" class_name)
+  if(class_name)
+    _tessaform_claim_class("${target}" "${sample_path}" "${class_name}")
+  endif()
   string(MD5 sample_key "${sample_path}")
   string(SUBSTRING "${sample_key}" 0 8 sample_key)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/tessaform/${target}-${sample_key}")

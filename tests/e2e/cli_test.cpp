@@ -1,8 +1,10 @@
 // Runs the built executable the way a user does and checks what it prints,
 // its exit status, and that it writes nothing to standard error.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -139,8 +141,175 @@ INSTANTIATE_TEST_SUITE_P(
                                 "<!DOCTYPE r [<!ENTITY % pe SYSTEM 'pe.secret'> %pe;]>"
                                 "<r><a>x</a></r>");
                 },
-                "/r/a\nx\n", 0}),
+                "/r/a\nx\n", 0},
+        // The sample is the first argument that does not start with "--", or
+        // the first after "--"; what follows it is ignored, options included.
+        CliCase{"OptionsAfterSampleAreIgnored",
+                [](const TempDir& dir) {
+                  Sample(dir, kConfigSample);
+                  return std::vector<std::string>{"sample.xml", "--frobnicate", "--help",
+                                                  "--class-name"};
+                },
+                kConfigDump, 0},
+        CliCase{"SingleDashIsSample",
+                [](const TempDir&) { return std::vector<std::string>{"-x.xml"}; },
+                "XML file not exist !\n\n", 1},
+        CliCase{"DoubleDashAlone", [](const TempDir&) { return std::vector<std::string>{"--"}; },
+                "XML file not exist !\n\n", 1},
+        CliCase{"DoubleDashBeforeMissingFile",
+                [](const TempDir&) {
+                  return std::vector<std::string>{"--", "--odd.xml"};
+                },
+                "XML file not exist !\n\n", 1},
+        CliCase{"DoubleDashBeforeSample",
+                [](const TempDir& dir) {
+                  mkdir((dir.path() + "/--odd").c_str(), 0755);
+                  dir.Write("--odd/sample.xml", kConfigSample);
+                  return std::vector<std::string>{"--", "--odd/sample.xml", "--version"};
+                },
+                kConfigDump, 0}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+
+// The options that answer from the command line alone. Each run takes place
+// beside this sample, which it must neither open nor replace.
+const char kGuardedSample[] = "sample.secret.xml";
+
+// Runs the executable in `dir` and checks that it opened no sample, wrote no
+// file and printed nothing on standard error.
+RunResult RunWithoutReading(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::vector<std::string> before = ListDir(dir.path());
+  OpenWatch watch({dir.path() + "/" + kGuardedSample});
+  const RunResult result = RunProgram(TESSAFORM_EXE, args, dir.path());
+  EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "the sample was opened";
+  EXPECT_EQ(ListDir(dir.path()), before);
+  EXPECT_EQ(result.err, "");
+  return result;
+}
+
+std::string Refusal(const std::string& reason) {
+  return "tessaform: " + reason + " (tessaform --help lists the options)\n";
+}
+
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class AnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerTest, PrintsOneLineWithoutReadingTheSample) {
+  TempDir dir;
+  dir.Write(kGuardedSample, kConfigSample);
+  const RunResult result = RunWithoutReading(dir, GetParam().args);
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.status, GetParam().status);
+}
+
+const std::string kVersionLine = std::string("tessaform ") + TESSAFORM_VERSION + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnswerTest,
+    testing::Values(
+        AnswerCase{"Version", {"--version"}, kVersionLine, 0},
+        AnswerCase{"VersionBeforeSample", {"--version", kGuardedSample}, kVersionLine, 0},
+        AnswerCase{"UnknownOption", {"--frobnicate"}, Refusal("unknown option --frobnicate"), 1},
+        AnswerCase{"UnknownOptionBeforeSample",
+                   {"--frobnicate", kGuardedSample},
+                   Refusal("unknown option --frobnicate"),
+                   1},
+        AnswerCase{"UnknownOptionAfterKnownOne",
+                   {"--version", "--frobnicate"},
+                   Refusal("unknown option --frobnicate"),
+                   1},
+        AnswerCase{"ValueJoinedByEqualsIsUnknown",
+                   {"--class-name=sample.secret.xml"},
+                   Refusal("unknown option --class-name=sample.secret.xml"),
+                   1},
+        AnswerCase{"ClassNameOfSample", {"--class-name", kGuardedSample}, "CSampleParser\n", 0},
+        AnswerCase{"ClassNameOfMissingFile",
+                   {"--class-name", "nowhere/my-config.xml"},
+                   "CMy_configParser\n",
+                   0},
+        // "--odd" keeps its case; each '-' is no identifier character.
+        AnswerCase{
+            "ClassNameAfterDoubleDash", {"--class-name", "--", "--odd.xml"}, "C__oddParser\n", 0},
+        AnswerCase{"ClassNameIgnoresFurtherArguments",
+                   {"--class-name", kGuardedSample, "--frobnicate", "other.xml"},
+                   "CSampleParser\n",
+                   0},
+        AnswerCase{
+            "ClassNameWithoutSample", {"--class-name"}, Refusal("--class-name needs a sample"), 1},
+        AnswerCase{"ClassNameWithOnlyDoubleDash",
+                   {"--class-name", "--"},
+                   Refusal("--class-name needs a sample"),
+                   1}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST(HelpTest, NamesEveryOptionWithoutReadingTheSample) {
+  TempDir dir;
+  dir.Write(kGuardedSample, kConfigSample);
+  const RunResult result = RunWithoutReading(dir, {"--help", kGuardedSample});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("Usage: tessaform ", 0), 0u) << result.out;
+  for (const char* option : {" --class-name ", " --help ", " --version ", " -- "}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option << " missing in\n"
+                                                          << result.out;
+  }
+}
+
+TEST(AnswerOutputTest, UnwritableStandardOutputFails) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {"--class-name", "config.xml"}}) {
+    TempDir dir;
+    const RunResult result = RunProgram(TESSAFORM_EXE, args, dir.path(), [] {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(126);
+    });
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_EQ(result.err, "") << args[0];
+  }
+}
+
+// Class names spelled out from the naming rules: the file name's stem up to
+// its first '.', lower-cased in all of Unicode, an ASCII first letter raised,
+// "Parser" appended, each byte that no identifier may hold made '_', and a
+// 'C' in front.
+struct ClassNameCase {
+  const char* sample;
+  const char* className;
+};
+
+void PrintTo(const ClassNameCase& c, std::ostream* out) { *out << c.sample; }
+
+class ClassNameTest : public testing::TestWithParam<ClassNameCase> {};
+
+TEST_P(ClassNameTest, IsTheClassThatTheRunWrites) {
+  TempDir dir;
+  mkdir((dir.path() + "/dir").c_str(), 0755);
+  const std::string sample = dir.Write(GetParam().sample, kConfigSample);
+  const std::string className = GetParam().className;
+  EXPECT_EQ(RunProgram(TESSAFORM_EXE, {"--class-name", sample}, dir.path()).out, className + "\n");
+  ASSERT_EQ(RunProgram(TESSAFORM_EXE, {sample}, dir.path()).status, 0);
+  std::vector<std::string> headers;
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0) headers.push_back(name);
+  }
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_NE(ReadFile(dir.path() + "/" + headers[0]).find("\nclass " + className + "\r\n"),
+            std::string::npos)
+      << headers[0] << " does not define " << className;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ClassNameTest,
+                         testing::Values(ClassNameCase{"my-config.xml", "CMy_configParser"},
+                                         // dir/Élan.data.xml gives CélanParser.
+                                         ClassNameCase{"dir/\xC3\x89lan.data.xml",
+                                                       "C\xC3\xA9lanParser"},
+                                         ClassNameCase{"Deploy.Config.xml", "CDeployParser"}));
 
 }  // namespace
 
