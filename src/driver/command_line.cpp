@@ -6,7 +6,6 @@
 
 #include "driver/output.h"
 #include "driver/run.h"
-#include "model/identifiers.h"
 #include "model/parser_name.h"
 
 namespace {
@@ -98,7 +97,7 @@ int RunCommandLine(const CommandLine& command) {
     case Action::kGenerate:
       return RunGenerator(command.sample);
     case Action::kPrintClassName:
-      return PrintLine("C" + SafeIdentifier(ParserName(command.sample)));
+      return PrintLine(ClassName(ParserName(command.sample)));
     case Action::kPrintHelp:
       return PrintHelp();
     case Action::kPrintVersion:

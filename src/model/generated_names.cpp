@@ -7,6 +7,7 @@
 #include "model/identifiers.h"
 #include "model/list_classification.h"
 #include "model/member_names.h"
+#include "model/parser_name.h"
 #include "model/type_names.h"
 
 namespace {
@@ -100,7 +101,7 @@ GeneratedNames SettleGeneratedNames(const std::vector<LeafGroup>& groups,
                                     const std::string& parserName) {
   const ModelNames model(groups);
   GeneratedNames names{parserName, SafeIdentifier(parserName), {}, {}};
-  const std::string className = "C" + names.safeParserName;
+  const std::string className = ClassName(parserName);
   // A type that a member function of the class hides would not compile.
   Scope types{className, "Parse"};
   Scope classNames{className,    "Parse",         "GetXMLValueByType",

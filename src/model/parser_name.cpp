@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/identifiers.h"
 #include "model/name_forms.h"
 #include "platform/utf8_text.h"
 
@@ -23,3 +24,5 @@ std::string ParserName(const std::string& path) {
   const std::string_view fileName = FileName(path);
   return CapitalisedForm(fileName.substr(0, FindFirstChar(fileName, '.'))) + "Parser";
 }
+
+std::string ClassName(const std::string& parserName) { return "C" + SafeIdentifier(parserName); }

@@ -9,3 +9,6 @@
 // The parser name of the sample at `path`. Both '/' and '\' separate
 // directories; the stem ends at the file name's first '.'.
 std::string ParserName(const std::string& path);
+
+// The class of the parser: "C" and the parser name's safe form.
+std::string ClassName(const std::string& parserName);
