@@ -57,6 +57,16 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::string EntityBomb() {
+  std::string xml = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) xml += "&lol" + std::to_string(i - 1) + ";";
+    xml += "\">";
+  }
+  return xml + "]><lolz>&lol9;</lolz>";
+}
+
 // Encoded by the C library's iconv rather than by the code under test.
 std::string Utf8(std::uint32_t cp) {
   static const iconv_t fromUcs4 = iconv_open("UTF-8", "UCS-4LE");
