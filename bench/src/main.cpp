@@ -10,6 +10,7 @@
 #include "child_run.h"
 #include "parser_build.h"
 #include "report.h"
+#include "run_output.h"
 #include "samples.h"
 
 namespace fs = std::filesystem;
@@ -103,13 +104,6 @@ std::uint64_t CountLines(const fs::path& file) {
   return lines;
 }
 
-std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // Keeps what a run tells beyond its figures: tessaform's leaf count, and the
 // first line of the first success and of the first failure.
 void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const ChildFiles& files) {
@@ -117,10 +111,8 @@ void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const Ch
   if (run.Succeeded() && &tool == &sample.tools.front() && sample.leaves == 0)
     sample.leaves = CountLines(files.stdoutFile) / 2;
   if (run.Succeeded() && tool.output.empty()) tool.output = FirstLine(files.stdoutFile);
-  if (!run.Succeeded() && !run.timedOut && tool.failureOutput.empty()) {
-    tool.failureOutput = FirstLine(files.stderrFile);
-    if (tool.failureOutput.empty()) tool.failureOutput = FirstLine(files.stdoutFile);
-  }
+  if (!run.Succeeded() && !run.timedOut && tool.failureOutput.empty())
+    tool.failureOutput = FailureLine(files);
 }
 
 bool HasTimedOut(const ToolRuns& tool) { return !tool.runs.empty() && tool.runs.back().timedOut; }

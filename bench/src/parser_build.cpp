@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "child_run.h"
+#include "run_output.h"
 
 namespace fs = std::filesystem;
 
@@ -36,23 +37,14 @@ void WriteFile(const fs::path& file, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::string FirstLineOf(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // Runs one step of the build; its output stays in `logs` for a look when it fails.
 void RunStep(const std::string& name, const std::vector<std::string>& command,
              const fs::path& workDir, const fs::path& logs) {
   const ChildFiles files{workDir, logs / (name + ".out"), logs / (name + ".err")};
   const ChildRun run = RunChild(command, files, 600);
   if (run.Succeeded()) return;
-  std::string why = FirstLineOf(files.stderrFile);
-  if (why.empty()) why = FirstLineOf(files.stdoutFile);
   throw std::runtime_error("building the parser: " + name + " failed (" + run.Outcome() +
-                           "): " + why + "; see " + files.stderrFile.string());
+                           "): " + FailureLine(files) + "; see " + files.stderrFile.string());
 }
 
 fs::path OnlyFileWithExtension(const fs::path& dir, const std::string& extension) {

@@ -26,7 +26,8 @@ inline const char kConfig[] = "config.xml";
 inline const char kSettings[] = "settings.xml";
 }  // namespace sample_names
 
-// Writes the generated samples into `dir` unless an identical one is there
-// already, and returns them with the bundled `configXml`, in measuring order.
+// Writes each generated sample into `dir` unless a file of its name and size
+// is there already, and returns them with the bundled `configXml`, in
+// measuring order.
 std::vector<Sample> PrepareSamples(const std::filesystem::path& dir,
                                    const std::filesystem::path& configXml);

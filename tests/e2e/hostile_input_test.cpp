@@ -23,16 +23,6 @@ const char kLoadFailure[] = "Fail to load XML Doc !\n\n";
 constexpr double kPromptSeconds = 10;
 constexpr long kBoundedMemoryKb = 1024 * 1024;
 
-std::string BillionLaughs() {
-  std::string xml = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
-  for (int i = 1; i <= 9; ++i) {
-    xml += "<!ENTITY lol" + std::to_string(i) + " \"";
-    for (int j = 0; j < 10; ++j) xml += "&lol" + std::to_string(i - 1) + ";";
-    xml += "\">";
-  }
-  return xml + "]><lolz>&lol9;</lolz>";
-}
-
 std::string QuadraticBlowup() {
   std::string xml = "<!DOCTYPE r [<!ENTITY a \"" + std::string(100000, 'a') + "\">]><r>";
   for (int i = 0; i < 100000; ++i) xml += "&a;";
@@ -77,7 +67,7 @@ TEST_P(HostileInputTest, FailsToLoadPromptlyAndCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, HostileInputTest,
-    testing::Values(HostileCase{"BillionLaughs", BillionLaughs()},
+    testing::Values(HostileCase{"BillionLaughs", EntityBomb()},
                     HostileCase{"QuadraticBlowup", QuadraticBlowup()},
                     // Past the parser's depth limit: refused rather than walked.
                     HostileCase{"Nested10000Deep", Nested(10000)},

@@ -60,17 +60,6 @@ const char kSample[] =
     "<config><name>demo</name><items><item><id>1</id></item>"
     "<item><id>2</id></item></items><!--c--><t>a<b/>c</t></config>";
 
-// Nine levels of ten references each: refused by the parser's limits.
-std::string EntityBomb() {
-  std::string xml = "<!DOCTYPE r [<!ENTITY a0 'x'>";
-  for (int i = 1; i < 10; ++i) {
-    xml += "<!ENTITY a" + std::to_string(i) + " '";
-    for (int j = 0; j < 10; ++j) xml += "&a" + std::to_string(i - 1) + ";";
-    xml += "'>";
-  }
-  return xml + "]><r>&a9;</r>";
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Runs, ValgrindTest,
     testing::Values(

@@ -1,21 +1,17 @@
 #include "support/test_support.h"
 
-#include <fcntl.h>
 #include <iconv.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "child_run.h"
 
 namespace fs = std::filesystem;
 
@@ -46,46 +42,29 @@ std::string ReadFile(const std::string& path) {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, const std::function<void()>& inChild) {
-  // Files rather than pipes, so that neither stream can block the other.
   TempDir capture;
-  const std::string outPath = capture.path() + "/out";
-  const std::string errPath = capture.path() + "/err";
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(workDir.c_str()) != 0)
-      _exit(127);
-    if (inChild) inChild();
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  const ChildFiles files{workDir, capture.path() + "/out", capture.path() + "/err"};
+  std::vector<std::string> command{program};
+  command.insert(command.end(), args.begin(), args.end());
+  const ChildRun run = RunChild(command, files, 60, inChild);
   RunResult result;
-  const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + std::chrono::seconds(60);
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, WNOHANG, &usage) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      result.timedOut = true;
-      wait4(child, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakMemoryKb = usage.ru_maxrss;
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(files.stdoutFile.string());
+  result.err = ReadFile(files.stderrFile.string());
+  result.status = run.timedOut || run.signal != 0 ? -1 : run.exitCode;
+  result.timedOut = run.timedOut;
+  result.seconds = run.seconds;
+  result.peakMemoryKb = run.peakKib;
   return result;
+}
+
+std::string EntityBomb() {
+  std::string xml = "<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) xml += "&lol" + std::to_string(i - 1) + ";";
+    xml += "\">";
+  }
+  return xml + "]><lolz>&lol9;</lolz>";
 }
 
 // Encoded by the C library's iconv rather than by the code under test.

@@ -43,6 +43,10 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, const std::function<void()>& inChild = {});
 
+// A document of nine levels of entities, each of ten references to the one
+// below: expanded, its one text would take three gigabytes.
+std::string EntityBomb();
+
 // The UTF-8 encoding of the code point `cp`.
 std::string Utf8(std::uint32_t cp);
 
