@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "binding/typed_run.h"
+
 enum class Action {
   kGenerate,        // tessaform SAMPLE
+  kGenerateTyped,   // tessaform --typed SAMPLE...
   kPrintClassName,  // tessaform --class-name SAMPLE
   kPrintHelp,
   kPrintVersion,
@@ -17,6 +20,8 @@ enum class Action {
 struct CommandLine {
   Action action = Action::kGenerate;
   const char* sample = nullptr;  // null when no argument names one
+  TypedCommand typed;            // with Action::kGenerateTyped
+  bool typedSettings = false;    // an option of the typed mode was given
   std::string refusal;           // with Action::kRefuse, the line that says why
 };
 

@@ -20,9 +20,13 @@ std::string_view FileName(std::string_view path) {
 
 }  // namespace
 
-std::string ParserName(const std::string& path) {
+std::string SampleStem(const std::string& path) {
   const std::string_view fileName = FileName(path);
-  return CapitalisedForm(fileName.substr(0, FindFirstChar(fileName, '.'))) + "Parser";
+  return std::string(fileName.substr(0, FindFirstChar(fileName, '.')));
+}
+
+std::string ParserName(const std::string& path) {
+  return CapitalisedForm(SampleStem(path)) + "Parser";
 }
 
 std::string ClassName(const std::string& parserName) { return "C" + SafeIdentifier(parserName); }

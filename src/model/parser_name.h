@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The sample's file name up to its first '.'. Both '/' and '\' separate
+// directories.
+std::string SampleStem(const std::string& path);
+
 // The parser name of the sample at `path`. Both '/' and '\' separate
 // directories; the stem ends at the file name's first '.'.
 std::string ParserName(const std::string& path);

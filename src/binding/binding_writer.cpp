@@ -1,0 +1,432 @@
+#include "binding/binding_writer.h"
+
+#include <cstdio>
+
+#include "emit/banner.h"
+#include "emit/code_printer.h"
+
+namespace {
+
+const char kHeader[] = R"tpl($banner$
+// The typed binding of $sample$.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessaform_binding.h"
+
+namespace $ns$ {
+
+$forward$
+
+$structs$
+$equality$
+// Read and ReadString throw tessaform::ReadError when the document does not
+// read as $Root$; nothing half-filled is returned.
+$Root$ Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
+$Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
+$stream_declarations$
+// Write throws tessaform::WriteError, and then leaves the file as it was.
+void Write(const $Root$& document, const std::string& path);
+std::string WriteString(const $Root$& document);
+
+}  // namespace $ns$
+)tpl";
+
+const char kStruct[] = R"tpl(struct $T$ {
+  $fields$
+};
+
+)tpl";
+
+const char kStreamDeclaration[] =
+    R"tpl(// Hands each $path$ to `onRecord` as soon as it is read and keeps none
+// of them: the document returned holds all the rest.
+$Root$ $function$(const std::string& path, const std::function<void(const $Record$&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+)tpl";
+
+const char kSource[] = R"tpl($banner$
+#include "$file$.h"
+
+namespace $ns$ {
+namespace tessaform_internal {
+
+namespace tf = ::tessaform::detail;
+
+$type_declarations$
+
+$tables$
+const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type};
+
+template <class Value>
+void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
+  w.Open(name);
+  if (undeclaresDefault) w.Namespace("", "");
+  w.Text(value);
+  w.Close(name);
+}
+
+$write_declarations$
+
+$write_functions$
+}  // namespace tessaform_internal
+
+$equality$
+$Root$ Read(const std::string& path, const ::tessaform::ReadOptions& options) {
+  $Root$ document{};
+  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, nullptr);
+  return document;
+}
+
+$Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
+  $Root$ document{};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
+  return document;
+}
+
+$streams$
+void Write(const $Root$& document, const std::string& path) {
+  ::tessaform::detail::WriteFile(path, WriteString(document));
+}
+
+std::string WriteString(const $Root$& document) {
+  ::tessaform::detail::XmlWriter w;
+  tessaform_internal::WriteElement(w, document);
+  return w.Document();
+}
+
+}  // namespace $ns$
+)tpl";
+
+const char kTable[] = R"tpl(const tf::FieldTable k$T$Fields[] = {
+  $rows$
+};
+const tf::TypeTable k$T$Type = {k$T$Fields, $count$};
+)tpl";
+
+const char kRow[] =
+    R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", $required$, $repeated$, tf::ValueType::$value$, $type$,
+ [](void* o) -> void* { return &static_cast<$Q$*>(o)->$slot$; },
+ $drop$},
+)tpl";
+
+const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$& v) {
+  w.Open("$written$");
+  $declarations$
+  $fields$
+  w.Close("$written$");
+}
+
+)tpl";
+
+const char kStream[] =
+    R"tpl($Root$ $function$(const std::string& path, const std::function<void(const $Record$&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  $Root$ document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::k$Holder$Fields[$field$],
+      [&](void* record) { onRecord(*static_cast<const ::$ns$::$Record$*>(record)); }};
+  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+)tpl";
+
+// Names and URIs go into string literals as they are, but for what a
+// literal cannot hold.
+std::string Literal(const std::string& text) {
+  std::string literal;
+  for (unsigned char c : text) {
+    if (c == '\\' || c == '"') {
+      literal += '\\';
+      literal += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char octal[5];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      literal += octal;
+    } else {
+      literal += static_cast<char>(c);
+    }
+  }
+  return literal;
+}
+
+const char* CppValueType(ValueType type) {
+  switch (type) {
+    case ValueType::kBool:
+      return "bool";
+    case ValueType::kInt64:
+      return "std::int64_t";
+    case ValueType::kDouble:
+      return "double";
+    case ValueType::kString:
+      break;
+  }
+  return "std::string";
+}
+
+const char* TableValueType(ValueType type) {
+  switch (type) {
+    case ValueType::kBool:
+      return "kBool";
+    case ValueType::kInt64:
+      return "kInt64";
+    case ValueType::kDouble:
+      return "kDouble";
+    case ValueType::kString:
+      break;
+  }
+  return "kString";
+}
+
+const char* TableKind(BoundField::Kind kind) {
+  switch (kind) {
+    case BoundField::Kind::kAttribute:
+      return "kAttribute";
+    case BoundField::Kind::kElement:
+      return "kElement";
+    case BoundField::Kind::kText:
+      return "kText";
+    case BoundField::Kind::kMarkup:
+      break;
+  }
+  return "kMarkup";
+}
+
+class BindingPrinter {
+ public:
+  explicit BindingPrinter(const Binding& binding)
+      : binding_(binding),
+        p_({{"ns", binding.cppNamespace},
+            {"Root", binding.types[binding.root].name},
+            {"file", binding.fileStem},
+            {"sample", binding.sampleName}}) {}
+
+  std::string Header() {
+    p_.Emit({{"banner", [&] { EmitBanner(p_); }},
+             {"forward",
+              [&] {
+                for (const BoundType& type : binding_.types)
+                  p_.Emit({{"T", type.name}}, "struct $T$;\n");
+              }},
+             {"structs",
+              [&] {
+                for (const BoundType& type : binding_.types) EmitStruct(type);
+              }},
+             {"equality", [&] { EmitEquality(false); }},
+             {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
+            kHeader);
+    return p_.Text();
+  }
+
+  std::string Source() {
+    const BoundType& root = binding_.types[binding_.root];
+    p_.Emit({{"banner", [&] { EmitBanner(p_); }},
+             {"type_declarations",
+              [&] {
+                for (const BoundType& type : binding_.types)
+                  p_.Emit({{"T", type.name}}, "extern const tf::TypeTable k$T$Type;\n");
+              }},
+             {"tables",
+              [&] {
+                for (const BoundType& type : binding_.types) EmitTable(type);
+              }},
+             {"root_uri", Literal(root.element.uri)},
+             {"root_local", Literal(root.element.local)},
+             {"write_declarations",
+              [&] {
+                for (std::size_t t = 0; t < binding_.types.size(); ++t)
+                  p_.Emit({{"Q", Qualified(t)}},
+                          "void WriteElement(tf::XmlWriter& w, const $Q$& v);\n");
+              }},
+             {"write_functions",
+              [&] {
+                for (std::size_t t = 0; t < binding_.types.size(); ++t) EmitWriteFunction(t);
+              }},
+             {"equality", [&] { EmitEquality(true); }},
+             {"streams", [&] { EmitStreams(kStream); }}},
+            kSource);
+    return p_.Text();
+  }
+
+ private:
+  // Types are named in full wherever a member could hide them.
+  std::string Qualified(std::size_t type) const {
+    return "::" + binding_.cppNamespace + "::" + binding_.types[type].name;
+  }
+
+  std::string FieldType(const BoundField& field) const {
+    const std::string value = field.type >= 0 ? Qualified(static_cast<std::size_t>(field.type))
+                                              : CppValueType(field.valueType);
+    if (field.repeated) return "std::vector<" + value + ">";
+    if (field.optional) return "std::optional<" + value + ">";
+    return value;
+  }
+
+  // Values start out as zero, so that a struct made by hand compares.
+  static bool IsScalar(const BoundField& field) {
+    return field.type < 0 && !field.repeated && !field.optional &&
+           field.valueType != ValueType::kString;
+  }
+
+  void EmitStruct(const BoundType& type) {
+    p_.Emit({{"T", type.name},
+             {"fields",
+              [&] {
+                for (const BoundField& field : type.fields)
+                  p_.Emit({{"type", FieldType(field)},
+                           {"member", field.member},
+                           {"init", IsScalar(field) ? "{}" : ""}},
+                          "$type$ $member$$init$;\n");
+              }}},
+            kStruct);
+  }
+
+  void EmitEquality(bool definitions) {
+    for (const BoundType& type : binding_.types) {
+      if (!definitions) {
+        p_.Emit({{"T", type.name}},
+                "bool operator==(const $T$& a, const $T$& b);\n"
+                "bool operator!=(const $T$& a, const $T$& b);\n");
+        continue;
+      }
+      std::string compared;
+      for (const BoundField& field : type.fields) {
+        if (!compared.empty()) compared += " &&\n         ";
+        compared += "a." + field.member + " == b." + field.member;
+      }
+      p_.Emit({{"T", type.name},
+               {"a", compared.empty() ? "" : " a"},
+               {"b", compared.empty() ? "" : " b"},
+               {"compared", compared.empty() ? "true" : compared}},
+              "bool operator==(const $T$&$a$, const $T$&$b$) {\n"
+              "  return $compared$;\n"
+              "}\n"
+              "bool operator!=(const $T$& a, const $T$& b) { return !(a == b); }\n");
+    }
+    p_.Emit("\n");
+  }
+
+  void EmitTable(const BoundType& type) {
+    if (type.fields.empty()) {
+      p_.Emit({{"T", type.name}}, "const tf::TypeTable k$T$Type = {nullptr, 0};\n");
+      return;
+    }
+    const std::string qualified = "::" + binding_.cppNamespace + "::" + type.name;
+    p_.Emit({{"T", type.name},
+             {"count", std::to_string(type.fields.size())},
+             {"rows",
+              [&] {
+                for (const BoundField& field : type.fields) EmitRow(qualified, field);
+              }}},
+            kTable);
+  }
+
+  void EmitRow(const std::string& qualified, const BoundField& field) {
+    const bool holdsStruct = field.type >= 0;
+    const std::string slot = field.member + (field.repeated   ? ".emplace_back()"
+                                             : field.optional ? ".emplace()"
+                                                              : "");
+    const std::string drop =
+        field.repeated && holdsStruct
+            ? "[](void* o) { static_cast<" + qualified + "*>(o)->" + field.member + ".pop_back(); }"
+            : "nullptr";
+    p_.Emit(
+        {{"kind", TableKind(field.kind)},
+         {"uri", Literal(field.name.uri)},
+         {"local", Literal(field.name.local)},
+         {"required", !field.repeated && !field.optional ? "true" : "false"},
+         {"repeated", field.repeated ? "true" : "false"},
+         {"value", TableValueType(field.valueType)},
+         {"type", holdsStruct
+                      ? "&k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
+                      : "nullptr"},
+         {"Q", qualified},
+         {"slot", slot},
+         {"drop", drop}},
+        kRow);
+  }
+
+  void EmitWriteFunction(std::size_t t) {
+    const BoundType& type = binding_.types[t];
+    p_.Emit({{"Q", Qualified(t)},
+             {"written", Literal(type.written)},
+             {"declarations",
+              [&] {
+                if (t == binding_.root) {
+                  for (const NamespaceDeclaration& declaration : binding_.rootDeclarations)
+                    p_.Emit({{"prefix", Literal(declaration.prefix)},
+                             {"uri", Literal(declaration.uri)}},
+                            "w.Namespace(\"$prefix$\", \"$uri$\");\n");
+                }
+                if (type.undeclaresDefault) p_.Emit("w.Namespace(\"\", \"\");\n");
+              }},
+             {"fields",
+              [&] {
+                for (const BoundField& field : type.fields) EmitFieldWrite(field);
+              }}},
+            kWriteFunction);
+  }
+
+  void EmitFieldWrite(const BoundField& field) {
+    std::string write;
+    switch (field.kind) {
+      case BoundField::Kind::kAttribute:
+        write = "w.Attribute(\"" + Literal(field.written) + "\", $value$);";
+        break;
+      case BoundField::Kind::kElement:
+        write = field.type >= 0 ? "WriteElement(w, $value$);"
+                                : "WriteValue(w, \"" + Literal(field.written) + "\", " +
+                                      (field.undeclaresDefault ? "true" : "false") + ", $value$);";
+        break;
+      case BoundField::Kind::kText:
+        write = "w.Text($value$);";
+        break;
+      case BoundField::Kind::kMarkup:
+        write = "w.Markup($value$);";
+        break;
+    }
+    const std::string member = "v." + field.member;
+    if (field.repeated) {
+      p_.Emit({{"member", member}, {"value", "e"}},
+              "for (const auto& e : $member$) " + write + "\n");
+    } else if (field.optional) {
+      p_.Emit({{"member", member}, {"value", "*" + member}}, "if ($member$) " + write + "\n");
+    } else {
+      p_.Emit({{"value", member}}, write + "\n");
+    }
+  }
+
+  void EmitStreams(const char* text) {
+    for (const BoundStream& stream : binding_.streams) {
+      const BoundType& holder = binding_.types[stream.holder];
+      const BoundField& field = holder.fields[stream.field];
+      std::string path;
+      for (const std::string& name : holder.path) path += "/" + name;
+      p_.Emit({{"function", stream.function},
+               {"Record", binding_.types[static_cast<std::size_t>(field.type)].name},
+               {"Holder", holder.name},
+               {"field", std::to_string(stream.field)},
+               {"path", path + "/" + field.name.local}},
+              text);
+    }
+  }
+
+  const Binding& binding_;
+  CodePrinter p_;
+};
+
+}  // namespace
+
+GeneratedFile BindingHeaderFile(const Binding& binding) {
+  return {binding.fileStem + ".h", BindingPrinter(binding).Header()};
+}
+
+GeneratedFile BindingSourceFile(const Binding& binding) {
+  return {binding.fileStem + ".cpp", BindingPrinter(binding).Source()};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The value types of the typed mode, and which of them every value seen so
+// far fits. A value takes a type only when it reads as that type and writes
+// back as the sample wrote it, so that nothing is lost on the way.
+
+#include <string_view>
+
+enum class ValueType { kString, kBool, kInt64, kDouble };
+
+class ValueKinds {
+ public:
+  void Note(std::string_view text);
+  // kString when no value was seen, or when `stringsOnly`.
+  ValueType Type(bool stringsOnly) const;
+
+ private:
+  bool seen_ = false;
+  bool bools_ = true;
+  bool integers_ = true;
+  bool decimals_ = true;
+};
+
+// The single tests, for each value on its own.
+bool IsBoolText(std::string_view text);
+bool IsInt64Text(std::string_view text);
+bool IsDoubleText(std::string_view text);
