@@ -55,6 +55,7 @@ struct Load {
   xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // libxml2's own callbacks, which ours wrap
   bool failed = false;
+  bool outOfMemory = false;  // which fails the load as std::bad_alloc
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
@@ -68,7 +69,9 @@ struct Load {
 thread_local Load* t_load = nullptr;
 
 void RecordError(void*, ReportedError error) {
-  if (t_load && FailsTheLoad(error)) t_load->failed = true;
+  if (!t_load) return;
+  if (FailsTheLoad(error)) t_load->failed = true;
+  if (error && error->code == XML_ERR_NO_MEMORY) t_load->outOfMemory = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
@@ -261,8 +264,9 @@ xmlExternalEntityLoader RefusingLoaderScope::previous_ = nullptr;
 #endif
 
 #if LIBXML_VERSION < 21300
-// Before 2.13 some reports, of encodings for one, reach only this thread's
-// handlers, which print them by default; they are this load's meanwhile.
+// Before 2.13 some reports, of encodings or of a parser that could not be
+// made for one, reach only this thread's handlers, which print them by
+// default; they are this load's meanwhile.
 class ThreadErrorScope {
  public:
   ThreadErrorScope()
@@ -324,15 +328,14 @@ class LoadScope {
   LoadScope& operator=(const LoadScope&) = delete;
 
   bool Failed() const { return load_.failed; }
+  // libxml2 reports a lack of memory to the context, or only leaves it there.
+  bool OutOfMemory() const { return load_.outOfMemory || load_.parser->errNo == XML_ERR_NO_MEMORY; }
 
  private:
   Load load_;
   Load* outer_;
 #if LIBXML_VERSION < 21400
   RefusingLoaderScope refusing_;
-#endif
-#if LIBXML_VERSION < 21300
-  ThreadErrorScope errors_;
 #endif
 };
 
@@ -382,16 +385,21 @@ class FileHandle {
 };
 
 // A report that fails the load fails it also when the parser still returns a
-// document (it does so when it cuts an over-long text). `read` runs the
+// document (it does so when it cuts an over-long text). A lack of memory
+// fails it as the DOM's E_OUTOFMEMORY, not as a document that cannot load. `read` runs the
 // parser on its input with the options it is given.
 template <class Read>
 Tree Parse(Read read, int options, bool dropBlankText) {
   InitLibxml();
+#if LIBXML_VERSION < 21300
+  const ThreadErrorScope errors;
+#endif
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                       xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
   const LoadScope load(parser.get(), dropBlankText);
   Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
+  if (load.OutOfMemory()) throw std::bad_alloc();
   if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
 }
