@@ -46,6 +46,14 @@ bool FailsTheLoad(ReportedError error) {
   }
 }
 
+// libxml2 2.9 reports a text past its limit as a lack of memory too; that is
+// a limit of the document.
+bool IsLackOfMemory(ReportedError error) {
+  if (!error || error->code != XML_ERR_NO_MEMORY) return false;
+  const char* message = error->message ? error->message : "";
+  return !std::strstr(message, "huge text node") && !std::strstr(message, "overflow prevented");
+}
+
 // The load in progress on this thread. libxml2 hands some callbacks a parser
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
@@ -71,7 +79,7 @@ thread_local Load* t_load = nullptr;
 void RecordError(void*, ReportedError error) {
   if (!t_load) return;
   if (FailsTheLoad(error)) t_load->failed = true;
-  if (error && error->code == XML_ERR_NO_MEMORY) t_load->outOfMemory = true;
+  if (IsLackOfMemory(error)) t_load->outOfMemory = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
@@ -328,8 +336,7 @@ class LoadScope {
   LoadScope& operator=(const LoadScope&) = delete;
 
   bool Failed() const { return load_.failed; }
-  // libxml2 reports a lack of memory to the context, or only leaves it there.
-  bool OutOfMemory() const { return load_.outOfMemory || load_.parser->errNo == XML_ERR_NO_MEMORY; }
+  bool OutOfMemory() const { return load_.outOfMemory; }
 
  private:
   Load load_;
