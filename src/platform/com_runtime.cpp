@@ -1,23 +1,11 @@
 #include "platform/com_runtime.h"
 
 #include <cassert>
-#include <vector>
 
 #include "platform/com_class_table.h"
 #include "platform/xml_dom.h"
 
 namespace {
-
-struct ClassEntry {
-  CLSID clsid;
-  ClassFactory factory;
-};
-
-std::vector<ClassEntry>& ClassTable() {
-  static std::vector<ClassEntry> table = {
-      {CLSID_FreeThreadedDOMDocument40, CreateFreeThreadedDomDocument}};
-  return table;
-}
 
 // Like the component runtime, started and stopped per thread.
 thread_local int g_initializeCount = 0;
@@ -28,6 +16,12 @@ namespace com_detail {
 std::atomic<long>& LiveObjectCount() {
   static std::atomic<long> count{0};
   return count;
+}
+
+std::vector<ClassEntry>& ClassTable() {
+  static std::vector<ClassEntry> table = {
+      {CLSID_FreeThreadedDOMDocument40, CreateFreeThreadedDomDocument}};
+  return table;
 }
 }  // namespace com_detail
 
@@ -49,7 +43,7 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, con
   if (g_initializeCount == 0) return CO_E_NOTINITIALIZED;
   if (outer) return CLASS_E_NOAGGREGATION;
   if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  for (const ClassEntry& entry : ClassTable()) {
+  for (const com_detail::ClassEntry& entry : com_detail::ClassTable()) {
     if (entry.clsid == clsid) return entry.factory(iid, object);
   }
   return REGDB_E_CLASSNOTREG;
@@ -57,20 +51,3 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, con
 
 // Every object of the stand-in runs in process, so it is running once made.
 HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }
-
-void RegisterComClass(const CLSID& clsid, ClassFactory factory) {
-  RevokeComClass(clsid);
-  ClassTable().push_back({clsid, factory});
-}
-
-ClassFactory RevokeComClass(const CLSID& clsid) {
-  std::vector<ClassEntry>& table = ClassTable();
-  for (auto entry = table.begin(); entry != table.end(); ++entry) {
-    if (entry->clsid == clsid) {
-      ClassFactory factory = entry->factory;
-      table.erase(entry);
-      return factory;
-    }
-  }
-  return nullptr;
-}

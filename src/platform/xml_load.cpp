@@ -48,6 +48,14 @@ bool FailsTheLoad(ReportedError error) {
   }
 }
 
+// libxml2 2.9 reports a text past its limit as a lack of memory too; that is
+// a limit of the document.
+bool IsLackOfMemory(ReportedError error) {
+  if (!error || error->code != XML_ERR_NO_MEMORY) return false;
+  const char* message = error->message ? error->message : "";
+  return !std::strstr(message, "huge text node") && !std::strstr(message, "overflow prevented");
+}
+
 // The load in progress on this thread. libxml2 hands some callbacks a parser
 // context of its own (the one it reads an entity's text with), so they find
 // the load here rather than through their context.
@@ -57,7 +65,8 @@ struct Load {
   xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // the callbacks that ours wrap
   bool failed = false;
-  StreamFailure failure;  // the first report that failed the load
+  StreamFailure failure;      // the first report that failed the load
+  bool outOfMemory = false;  // which fails the load as std::bad_alloc
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
@@ -78,7 +87,9 @@ std::string MessageOf(ReportedError error) {
 }
 
 void RecordError(void*, ReportedError error) {
-  if (!t_load || !FailsTheLoad(error)) return;
+  if (!t_load) return;
+  if (IsLackOfMemory(error)) t_load->outOfMemory = true;
+  if (!FailsTheLoad(error)) return;
   if (!t_load->failed) t_load->failure = {error->line, error->int2, MessageOf(error)};
   t_load->failed = true;
 }
@@ -273,8 +284,9 @@ xmlExternalEntityLoader RefusingLoaderScope::previous_ = nullptr;
 #endif
 
 #if LIBXML_VERSION < 21300
-// Before 2.13 some reports, of encodings for one, reach only this thread's
-// handlers, which print them by default; they are this load's meanwhile.
+// Before 2.13 some reports, of encodings or of a parser that could not be
+// made for one, reach only this thread's handlers, which print them by
+// default; they are this load's meanwhile.
 class ThreadErrorScope {
  public:
   ThreadErrorScope()
@@ -351,15 +363,13 @@ class LoadScope {
 
   bool Failed() const { return load_.failed; }
   const StreamFailure& Failure() const { return load_.failure; }
+  bool OutOfMemory() const { return load_.outOfMemory; }
 
  private:
   Load load_;
   Load* outer_;
 #if LIBXML_VERSION < 21400
   RefusingLoaderScope refusing_;
-#endif
-#if LIBXML_VERSION < 21300
-  ThreadErrorScope errors_;
 #endif
 };
 
@@ -418,14 +428,19 @@ ParserPtr NewParser() {
 }
 
 // A report that fails the load fails it also when the parser still returns a
-// document (it does so when it cuts an over-long text). `read` runs the
+// document (it does so when it cuts an over-long text). A lack of memory
+// fails it as the DOM's E_OUTOFMEMORY, not as a document that cannot load. `read` runs the
 // parser on its input with the options it is given.
 template <class Read>
 Tree Parse(Read read, int options, bool dropBlankText) {
+#if LIBXML_VERSION < 21300
+  const ThreadErrorScope errors;
+#endif
   const ParserPtr parser = NewParser();
   const LoadScope load(parser.get(),
                        dropBlankText ? Content::kTreeWithoutBlankText : Content::kTree);
   Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
+  if (load.OutOfMemory()) throw std::bad_alloc();
   if (load.Failed() || !parser->wellFormed) return nullptr;
   return tree;
 }
@@ -436,11 +451,15 @@ constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 // The document that libxml2 still makes holds only the DTD.
 template <class Read>
 bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+#if LIBXML_VERSION < 21300
+  const ThreadErrorScope errors;
+#endif
   const ParserPtr parser = NewParser();
   UseContentCallbacks(parser->sax, content);
   parser->_private = user;
   const LoadScope load(parser.get(), Content::kCallbacks);
   const Tree dtd(read(parser.get(), kStreamOptions | ProtectingOptions()), xmlFreeDoc);
+  if (load.OutOfMemory()) throw std::bad_alloc();
   if (parser->errNo == XML_ERR_USER_STOP) return false;
   if (!load.Failed() && parser->wellFormed) return true;
   failure = load.Failure();

@@ -333,7 +333,123 @@ INSTANTIATE_TEST_SUITE_P(
                    "list Item 1\n dbhtml=[] id=[9]\n",
                    "<book><items><item/></items></book>",
                    {{"Item", {"dbhtml", "id"}}},
-                   {}}),
+                   {}},
+        // A child that repeats inside one record counts that record once:
+        // the second product lacks a tag, so tag stays optional.
+        ParserCase{"ChildRepeatedInARecord",
+                   "products.xml",
+                   "ProductsParser",
+                   "CProductsParser",
+                   "<products><product><id>1</id><tag>a</tag><tag>b</tag></product>"
+                   "<product><id>2</id></product></products>",
+                   "list Product 2\n id=[1] tag=[a]\n id=[2] tag=[]\n",
+                   "<products><product><id>7</id></product><product><tag>t</tag><id>8</id>"
+                   "<tag>u</tag></product><product><id>9</id><tag>v</tag></product></products>",
+                   "list Product 3\n id=[7] tag=[]\n id=[8] tag=[t]\n id=[9] tag=[v]\n",
+                   "<products><product><tag>a</tag></product></products>",
+                   {{"Product", {"id", "tag"}}},
+                   {}},
+        // The names of the class's own members are taken before any type or
+        // entry: a type Parse would be hidden by Parse(), an entry of one of
+        // these names would clash in the class. Names that begin with a
+        // lower-case ASCII letter (m_strFilePath, m_pXmlDoc, m_v<Type>) are
+        // out of reach, as every type and entry starts capitalised.
+        ParserCase{"RecordsNamedParse",
+                   "parse.xml",
+                   "ParseParser",
+                   "CParseParser",
+                   "<r><items><parse><n>1</n></parse><parse><n>2</n></parse></items></r>",
+                   "list Parse_2 2\n n=[1]\n n=[2]\n",
+                   "<r><items><parse><n>3</n></parse></items></r>",
+                   "list Parse_2 1\n n=[3]\n",
+                   "<r><items><parse/></items></r>",
+                   {{"Parse_2", {"n"}}},
+                   {}},
+        ParserCase{"EntryNamedParse",
+                   "r.xml",
+                   "RParser",
+                   "CRParser",
+                   "<r><parse>p</parse><name>n</name></r>",
+                   "entry Name=[n]\nentry Parse_2=[p]\n",
+                   "<r><name>N</name><parse>P</parse></r>",
+                   "entry Name=[N]\nentry Parse_2=[P]\n",
+                   "",
+                   {},
+                   {"Name", "Parse_2"}},
+        // The class name is an entry when the file's stem starts with a
+        // digit and one clash puts the prefix c1 before parser.
+        ParserCase{"EntryNamedAsTheClass",
+                   "1.xml",
+                   "1Parser",
+                   "C1Parser",
+                   "<r><c1><parser>a</parser></c1><parser>b</parser></r>",
+                   "entry C1Parser_2=[a]\nentry RParser=[b]\n",
+                   "<r><parser>B</parser><c1><parser>A</parser></c1></r>",
+                   "entry C1Parser_2=[A]\nentry RParser=[B]\n",
+                   "",
+                   {},
+                   {"C1Parser_2", "RParser"}},
+        ParserCase{"EntryNamedAsAListAccessor",
+                   "r.xml",
+                   "RParser",
+                   "CRParser",
+                   "<r><get><item>g</item></get><z><item>z</item></z>"
+                   "<items><item><n>1</n></item><item><n>2</n></item></items></r>",
+                   "list Item 2\n n=[1]\n n=[2]\nentry GetItem_2=[g]\nentry ZItem=[z]\n",
+                   "<r><z><item>Z</item></z><get><item>G</item></get>"
+                   "<items><item><n>3</n></item></items></r>",
+                   "list Item 1\n n=[3]\nentry GetItem_2=[G]\nentry ZItem=[Z]\n",
+                   "<r><items><item/></items></r>",
+                   {{"Item", {"n"}}},
+                   {"GetItem_2", "ZItem"}},
+        // A clash prefixes the next path step, and /r keeps Type once the
+        // clash of a and z/a has used its one step; so data/type, then
+        // em/data/type, reach EmDataType.
+        ParserCase{"EntryNamedAsTheEnumeration",
+                   "r.xml",
+                   "RParser",
+                   "CRParser",
+                   "<r><a>1</a><type>2</type><z><a>3</a></z><data><type>4</type></data>"
+                   "<em><data><type>5</type></data></em></r>",
+                   "entry RA=[1]\nentry Type=[2]\nentry ZA=[3]\nentry RDataType=[4]\n"
+                   "entry EmDataType_2=[5]\n",
+                   "<r><em><data><type>E</type></data></em><data><type>D</type></data>"
+                   "<z><a>C</a></z><type>B</type><a>A</a></r>",
+                   "entry RA=[A]\nentry Type=[B]\nentry ZA=[C]\nentry RDataType=[D]\n"
+                   "entry EmDataType_2=[E]\n",
+                   "",
+                   {},
+                   {"RA", "Type", "ZA", "RDataType", "EmDataType_2"}},
+        // The same climb over six steps. Each holder on the way keeps its
+        // name because its w has used up its last step.
+        ParserCase{"EntryNamedAsTheValueReader",
+                   "r.xml",
+                   "RParser",
+                   "CRParser",
+                   "<r><a>1</a><type>2</type><w>0</w><z><a>3</a></z>"
+                   "<by><type>4</type><w>1</w></by>"
+                   "<value><by><type>5</type><w>2</w></by></value>"
+                   "<l><value><by><type>6</type><w>3</w></by></value></l>"
+                   "<m><l><value><by><type>7</type><w>4</w></by></value></l></m>"
+                   "<x><m><l><value><by><type>8</type><w>5</w></by></value></l></m></x>"
+                   "<get><x><m><l><value><by><type>9</type></by></value></l></m></x></get></r>",
+                   "entry ByType=[4]\nentry ValueByType=[5]\nentry LValueByType=[6]\n"
+                   "entry MLValueByType=[7]\nentry XMLValueByType=[8]\n"
+                   "entry GetXMLValueByType_2=[9]\n",
+                   "<r><get><x><m><l><value><by><type>nine</type></by></value></l></m></x></get>"
+                   "<a>A</a><type>T</type><w>W</w><z><a>Z</a></z>"
+                   "<by><type>four</type><w>1</w></by>"
+                   "<value><by><type>five</type><w>2</w></by></value>"
+                   "<l><value><by><type>six</type><w>3</w></by></value></l>"
+                   "<m><l><value><by><type>seven</type><w>4</w></by></value></l></m>"
+                   "<x><m><l><value><by><type>eight</type><w>5</w></by></value></l></m></x></r>",
+                   "entry ByType=[four]\nentry ValueByType=[five]\nentry LValueByType=[six]\n"
+                   "entry MLValueByType=[seven]\nentry XMLValueByType=[eight]\n"
+                   "entry GetXMLValueByType_2=[nine]\n",
+                   "",
+                   {},
+                   {"ByType", "ValueByType", "LValueByType", "MLValueByType", "XMLValueByType",
+                    "GetXMLValueByType_2"}}),
     [](const testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
 
 // One parser, generated from a sample whose prefix is declared below the

@@ -1,6 +1,7 @@
 // A node handle held by a static object of a program is released after
-// main returns, once the thread's own objects are gone. In a binary of its
-// own, since the live handle would show in every later test's object count.
+// main returns, among the static destructors, and only then frees the tree
+// it keeps alive. In a binary of its own, since the live handle would show
+// in every later test's object count.
 
 #include <gtest/gtest.h>
 

@@ -24,9 +24,9 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
-class DocumentLoaderTest : public testing::TestWithParam<LoadCase> {};
+class SampleLoadingTest : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(DocumentLoaderTest, DumpsEveryCharacterOrRefusesWhatIsNotWellFormed) {
+TEST_P(SampleLoadingTest, DumpsEveryCharacterOrRefusesWhatIsNotWellFormed) {
   const LoadCase& c = GetParam();
   TempDir dir;
   dir.Write(c.stem + ".xml", c.xml);
@@ -41,7 +41,7 @@ TEST_P(DocumentLoaderTest, DumpsEveryCharacterOrRefusesWhatIsNotWellFormed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Samples, DocumentLoaderTest,
+    Samples, SampleLoadingTest,
     testing::Values(
         // Line ends are normalised where they are read from the file, and
         // nothing else changes.
