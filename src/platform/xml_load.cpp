@@ -420,8 +420,8 @@ class FileHandle {
 
 using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
 
+// Once libxml2 is set up, and after the thread's error handlers are ours.
 ParserPtr NewParser() {
-  InitLibxml();
   ParserPtr parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
   return parser;
@@ -433,6 +433,7 @@ ParserPtr NewParser() {
 // parser on its input with the options it is given.
 template <class Read>
 Tree Parse(Read read, int options, bool dropBlankText) {
+  InitLibxml();
 #if LIBXML_VERSION < 21300
   const ThreadErrorScope errors;
 #endif
@@ -451,6 +452,7 @@ constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 // The document that libxml2 still makes holds only the DTD.
 template <class Read>
 bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+  InitLibxml();
 #if LIBXML_VERSION < 21300
   const ThreadErrorScope errors;
 #endif
