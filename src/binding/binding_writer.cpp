@@ -156,47 +156,22 @@ std::string Literal(const std::string& text) {
   return literal;
 }
 
-const char* CppValueType(ValueType type) {
-  switch (type) {
-    case ValueType::kBool:
-      return "bool";
-    case ValueType::kInt64:
-      return "std::int64_t";
-    case ValueType::kDouble:
-      return "double";
-    case ValueType::kString:
-      break;
-  }
-  return "std::string";
+// By ValueType: kString, kBool, kInt64, kDouble.
+struct ValueSpelling {
+  const char* cpp;
+  const char* table;
+};
+constexpr ValueSpelling kValueSpellings[] = {{"std::string", "kString"},
+                                             {"bool", "kBool"},
+                                             {"std::int64_t", "kInt64"},
+                                             {"double", "kDouble"}};
+
+const ValueSpelling& SpellingOf(ValueType type) {
+  return kValueSpellings[static_cast<std::size_t>(type)];
 }
 
-const char* TableValueType(ValueType type) {
-  switch (type) {
-    case ValueType::kBool:
-      return "kBool";
-    case ValueType::kInt64:
-      return "kInt64";
-    case ValueType::kDouble:
-      return "kDouble";
-    case ValueType::kString:
-      break;
-  }
-  return "kString";
-}
-
-const char* TableKind(BoundField::Kind kind) {
-  switch (kind) {
-    case BoundField::Kind::kAttribute:
-      return "kAttribute";
-    case BoundField::Kind::kElement:
-      return "kElement";
-    case BoundField::Kind::kText:
-      return "kText";
-    case BoundField::Kind::kMarkup:
-      break;
-  }
-  return "kMarkup";
-}
+// By BoundField::Kind: kAttribute, kElement, kText, kMarkup.
+constexpr const char* kTableKinds[] = {"kAttribute", "kElement", "kText", "kMarkup"};
 
 class BindingPrinter {
  public:
@@ -262,7 +237,7 @@ class BindingPrinter {
 
   std::string FieldType(const BoundField& field) const {
     const std::string value = field.type >= 0 ? Qualified(static_cast<std::size_t>(field.type))
-                                              : CppValueType(field.valueType);
+                                              : SpellingOf(field.valueType).cpp;
     if (field.repeated) return "std::vector<" + value + ">";
     if (field.optional) return "std::optional<" + value + ">";
     return value;
@@ -337,12 +312,12 @@ class BindingPrinter {
             ? "[](void* o) { static_cast<" + qualified + "*>(o)->" + field.member + ".pop_back(); }"
             : "nullptr";
     p_.Emit(
-        {{"kind", TableKind(field.kind)},
+        {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
          {"uri", Literal(field.name.uri)},
          {"local", Literal(field.name.local)},
          {"required", !field.repeated && !field.optional ? "true" : "false"},
          {"repeated", field.repeated ? "true" : "false"},
-         {"value", TableValueType(field.valueType)},
+         {"value", SpellingOf(field.valueType).table},
          {"type", holdsStruct
                       ? "&k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
                       : "nullptr"},
