@@ -202,7 +202,6 @@ struct Frame {
   std::size_t textStart;    // where this element's text or markup begins in the buffer
   std::size_t seenStart;    // where its fields' flags begin
   std::size_t cursor;       // the field to try first: the one matched last
-  bool hasChildren;
 };
 
 // The state of one read; libxml2's callbacks reach it through the parser's
@@ -365,7 +364,6 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     return;
   }
   Frame& parent = frames_.back();
-  parent.hasChildren = true;
   switch (parent.kind) {
     case FrameKind::kStruct:
       if (parent.type->content && parent.type->content->kind == FieldTable::kMarkup) {
@@ -441,7 +439,7 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
   frames_.push_back(
-      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0, false});
+      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0});
 }
 
 void Reader::Unknown(const char* what, std::string_view name) {
@@ -611,8 +609,7 @@ std::string Reader::Path() const {
 }
 
 ReadError Reader::Error(const std::string& message) const {
-  const xmlParserInputPtr input = parser_ ? parser_->input : nullptr;
-  return ReadError(input ? input->line : 1, input ? input->col : 1, Path(), message);
+  return ReadError(parser_->input->line, parser_->input->col, Path(), message);
 }
 
 void Reader::Finish(bool complete, const StreamFailure& failure, const std::string& source) const {
