@@ -204,6 +204,13 @@ struct Frame {
   std::size_t cursor;       // the field to try first: the one matched last
 };
 
+// Content kept as written: that of a kMarkup field, or inside it.
+bool HoldsMarkup(const Frame& frame) {
+  return frame.kind == FrameKind::kMarkupChild ||
+         (frame.kind == FrameKind::kStruct && frame.type->content &&
+          frame.type->content->kind == FieldTable::kMarkup);
+}
+
 // The state of one read; libxml2's callbacks reach it through the parser's
 // _private. Errors are thrown inside it and stop the parser in Deliver.
 class Reader {
@@ -364,24 +371,14 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     return;
   }
   Frame& parent = frames_.back();
-  switch (parent.kind) {
-    case FrameKind::kStruct:
-      if (parent.type->content && parent.type->content->kind == FieldTable::kMarkup) {
-        StartMarkupChild(localName, prefix, namespaceCount, namespaces, attributeCount, attributes);
-      } else {
-        StartChild(parent, localName, prefix, uri, attributeCount, attributes);
-      }
-      return;
-    case FrameKind::kMarkupChild:
-      StartMarkupChild(localName, prefix, namespaceCount, namespaces, attributeCount, attributes);
-      return;
-    case FrameKind::kValue:
-      Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
-      Unknown("element", View(localName));
-      return;
-    case FrameKind::kSkipped:
-      Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
-      return;
+  if (HoldsMarkup(parent)) {
+    StartMarkupChild(localName, prefix, namespaceCount, namespaces, attributeCount, attributes);
+  } else if (parent.kind == FrameKind::kStruct) {
+    StartChild(parent, localName, prefix, uri, attributeCount, attributes);
+  } else {
+    const bool inValue = parent.kind == FrameKind::kValue;
+    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
+    if (inValue) Unknown("element", View(localName));
   }
 }
 
@@ -575,8 +572,7 @@ void Reader::Characters(std::string_view text, bool isCdata) {
   if (frames_.empty()) return;
   const Frame& frame = frames_.back();
   const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
-  const bool asMarkup =
-      frame.kind == FrameKind::kMarkupChild || (content && content->kind == FieldTable::kMarkup);
+  const bool asMarkup = HoldsMarkup(frame);
   if (asMarkup && isCdata) {
     ((text_ += "<![CDATA[") += text) += "]]>";
   } else if (asMarkup) {
@@ -590,12 +586,7 @@ void Reader::Characters(std::string_view text, bool isCdata) {
 
 // Comments and instructions are kept in markup only.
 void Reader::MarkupExtra(std::string_view open, std::string_view text, std::string_view close) {
-  if (frames_.empty()) return;
-  const Frame& frame = frames_.back();
-  const bool inMarkup = frame.kind == FrameKind::kMarkupChild ||
-                        (frame.kind == FrameKind::kStruct && frame.type->content &&
-                         frame.type->content->kind == FieldTable::kMarkup);
-  if (inMarkup) ((text_ += open) += text) += close;
+  if (!frames_.empty() && HoldsMarkup(frames_.back())) ((text_ += open) += text) += close;
 }
 
 std::string Reader::Path() const {
