@@ -116,11 +116,14 @@ class XmlWriter {
   // Of the element just opened, before any content.
   void Namespace(std::string_view prefix, std::string_view uri);  // prefix "" for the default
   void Attribute(std::string_view qualifiedName, std::string_view value);
+  // A literal would otherwise be taken for a bool.
+  void Attribute(std::string_view qualifiedName, const char* value);
   void Attribute(std::string_view qualifiedName, bool value);
   void Attribute(std::string_view qualifiedName, std::int64_t value);
   void Attribute(std::string_view qualifiedName, double value);
   // The element's own text, or its inner markup as it was read.
   void Text(std::string_view value);
+  void Text(const char* value);
   void Text(bool value);
   void Text(std::int64_t value);
   void Text(double value);

@@ -1,0 +1,800 @@
+#include "tessaform_binding.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <random>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/xml_stream.h"
+
+namespace tessaform {
+namespace {
+
+std::string Describe(int line, int column, const std::string& path, const std::string& message) {
+  if (line == 0) return message;
+  std::string where = "line " + std::to_string(line) + ", column " + std::to_string(column);
+  if (!path.empty()) where += ", in " + path;
+  return where + ": " + message;
+}
+
+}  // namespace
+
+ReadError::ReadError(int line, int column, std::string path, const std::string& message)
+    : std::runtime_error(Describe(line, column, path, message)),
+      line_(line),
+      column_(column),
+      path_(std::move(path)) {}
+
+namespace detail {
+namespace {
+
+using Name = const xmlChar*;
+
+std::string_view View(Name text) { return reinterpret_cast<const char*>(text); }
+std::string_view View(Name text, int length) {
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
+}
+
+// ---------------------------------------------------------------- escaping
+
+// In attributes, white space other than the space goes as a character
+// reference, as the parser would turn it into a space; in text a CR would
+// become a line feed.
+void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* reference = nullptr;
+    switch (text[i]) {
+      case '&':
+        reference = "&amp;";
+        break;
+      case '<':
+        reference = "&lt;";
+        break;
+      case '>':
+        reference = "&gt;";
+        break;
+      case '\r':
+        reference = "&#13;";
+        break;
+      case '"':
+        reference = inAttribute ? "&quot;" : nullptr;
+        break;
+      case '\t':
+        reference = inAttribute ? "&#9;" : nullptr;
+        break;
+      case '\n':
+        reference = inAttribute ? "&#10;" : nullptr;
+        break;
+      default:
+        if (static_cast<unsigned char>(text[i]) < 0x20)
+          throw WriteError("a control character cannot be written in XML");
+        break;
+    }
+    if (!reference) continue;
+    out.append(text.data() + plain, i - plain);
+    out += reference;
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+// ---------------------------------------------------------------- values
+
+// Why a text is no value of its field's type.
+struct BadValue {
+  std::string message;
+};
+
+// Long texts are cut, so that a message stays a line.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  return std::string(text.substr(0, kShown)) + "...";
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Shortened(text) + "\""; }
+
+bool ParseBool(std::string_view text) {
+  if (text == "true") return true;
+  if (text == "false") return false;
+  throw BadValue{"expected true or false, found " + Quoted(text)};
+}
+
+// A decimal integer written one way only: no sign but '-', no leading zero,
+// no "-0", no space.
+std::int64_t ParseInt64(std::string_view text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, problem] = std::from_chars(text.data(), end, value);
+  const std::string_view digits = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
+  const bool canonical = digits.size() == 1 || (!digits.empty() && digits[0] != '0');
+  if (stop != end || problem == std::errc::invalid_argument || !canonical || text == "-0")
+    throw BadValue{"expected an integer, found " + Quoted(text)};
+  if (problem == std::errc::result_out_of_range)
+    throw BadValue{"the integer " + Shortened(text) + " is out of range"};
+  return value;
+}
+
+// A decimal number only: from_chars also takes "nan" and "inf", which are
+// then refused as not finite.
+double ParseDouble(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, problem] = std::from_chars(text.data(), end, value);
+  if (stop != end || problem == std::errc::invalid_argument ||
+      (problem == std::errc() && !std::isfinite(value)))
+    throw BadValue{"expected a number, found " + Quoted(text)};
+  if (problem == std::errc::result_out_of_range)
+    throw BadValue{"the number " + Shortened(text) + " is out of range"};
+  return value;
+}
+
+void StoreValue(const FieldTable& field, void* object, std::string_view text) {
+  switch (field.valueType) {
+    case ValueType::kString:
+      static_cast<std::string*>(field.slot(object))->assign(text);
+      return;
+    case ValueType::kBool: {
+      const bool value = ParseBool(text);
+      *static_cast<bool*>(field.slot(object)) = value;
+      return;
+    }
+    case ValueType::kInt64: {
+      const std::int64_t value = ParseInt64(text);
+      *static_cast<std::int64_t*>(field.slot(object)) = value;
+      return;
+    }
+    case ValueType::kDouble: {
+      const double value = ParseDouble(text);
+      *static_cast<double*>(field.slot(object)) = value;
+      return;
+    }
+  }
+}
+
+bool IsBlank(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- reader
+
+// A struct's table with its names as the parser's dictionary holds them, so
+// that a name matches by its pointer.
+struct InternedType {
+  const TypeTable* table = nullptr;
+  std::vector<Name> localNames;
+  std::vector<Name> uris;                 // null for no namespace
+  std::vector<InternedType*> fieldTypes;  // of struct elements, once met
+  const FieldTable* content = nullptr;    // the kText or kMarkup field
+};
+
+enum class FrameKind : std::uint8_t {
+  kStruct,
+  kValue,        // a child element whose text is a value
+  kMarkupChild,  // an element inside a kMarkup field, written back as text
+  kSkipped,      // unknown, with all it holds
+};
+
+// An open element.
+struct Frame {
+  Name prefix;
+  Name localName;
+  FrameKind kind;
+  InternedType* type;       // of a struct
+  const FieldTable* field;  // of a value, or the field a struct fills; null for the root
+  void* object;             // the struct; for a value, the struct that holds it
+  std::size_t textStart;    // where this element's text or markup begins in the buffer
+  std::size_t seenStart;    // where its fields' flags begin
+  std::size_t cursor;       // the field to try first: the one matched last
+};
+
+// Content kept as written: that of a kMarkup field, or inside it.
+bool HoldsMarkup(const Frame& frame) {
+  return frame.kind == FrameKind::kMarkupChild ||
+         (frame.kind == FrameKind::kStruct && frame.type->content &&
+          frame.type->content->kind == FieldTable::kMarkup);
+}
+
+// The state of one read; libxml2's callbacks reach it through the parser's
+// _private. Errors are thrown inside it and stop the parser in Deliver.
+class Reader {
+ public:
+  Reader(const RootTable& root, void* object, const ReadOptions& options,
+         const RecordStream* stream)
+      : root_(root), rootObject_(object), options_(options), stream_(stream) {}
+  ~Reader() {
+    if (dict_) xmlDictFree(dict_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  static const xmlSAXHandler& Handler();
+  // After the parse: throws what stopped it, or what libxml2 found.
+  void Finish(bool complete, const StreamFailure& failure, const std::string& source) const;
+
+ private:
+  template <class Event>
+  static void Deliver(void* context, Event event);
+
+  void Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri, int namespaceCount,
+             const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
+  void StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                            int attributeCount, const xmlChar** attributes);
+  void StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
+                  const xmlChar** attributes);
+  void StartMarkupChild(Name localName, Name prefix, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, const xmlChar** attributes);
+  void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
+                  void* object);
+  void Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field, void* object);
+  void ReadAttributes(Frame& frame, int count, const xmlChar** attributes);
+  void Unknown(const char* what, std::string_view name);
+  void End();
+  void EndStruct(const Frame& frame);
+  void EndValue(const Frame& frame);
+  void Pop();
+  void Characters(std::string_view text, bool isCdata);
+  void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
+
+  InternedType* Intern(const TypeTable* table);
+  Name Lookup(const char* name);
+  std::size_t FindField(Frame& frame, FieldTable::Kind kind, Name localName, Name uri) const;
+  void Store(const FieldTable& field, void* object, std::string_view text);
+
+  ReadError Error(const std::string& message) const;
+  std::string Path() const;
+
+  const RootTable& root_;
+  void* rootObject_;
+  const ReadOptions options_;
+  const RecordStream* stream_;
+  xmlParserCtxtPtr parser_ = nullptr;  // the document's own, not an entity's
+  xmlDictPtr dict_ = nullptr;          // kept until the path of an error is built
+  std::deque<InternedType> types_;
+  std::unordered_map<const TypeTable*, InternedType*> typeOf_;
+  std::vector<Frame> frames_;
+  std::vector<unsigned char> seen_;  // of each open struct, a flag per field
+  std::string text_;                 // the text or markup of the open elements
+  std::exception_ptr stopped_;
+};
+
+template <class Event>
+void Reader::Deliver(void* context, Event event) {
+  const auto parser = static_cast<xmlParserCtxtPtr>(context);
+  Reader& reader = *static_cast<Reader*>(parser->_private);
+  if (reader.stopped_) return;
+  try {
+    event(reader, parser);
+  } catch (...) {
+    reader.stopped_ = std::current_exception();
+    xmlStopParser(parser);
+    if (reader.parser_ && reader.parser_ != parser) xmlStopParser(reader.parser_);
+  }
+}
+
+const xmlSAXHandler& Reader::Handler() {
+  static const xmlSAXHandler handler = [] {
+    xmlSAXHandler h{};
+    h.startElementNs = [](void* c, Name localName, Name prefix, Name uri, int namespaceCount,
+                          const xmlChar** namespaces, int attributeCount, int,
+                          const xmlChar** attributes) {
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
+        r.Start(parser, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                attributes);
+      });
+    };
+    h.endElementNs = [](void* c, Name, Name, Name) {
+      Deliver(c, [](Reader& r, xmlParserCtxtPtr) { r.End(); });
+    };
+    h.characters = [](void* c, Name text, int length) {
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.Characters(View(text, length), false); });
+    };
+    h.cdataBlock = [](void* c, Name text, int length) {
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.Characters(View(text, length), true); });
+    };
+    h.comment = [](void* c, Name text) {
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.MarkupExtra("<!--", View(text), "-->"); });
+    };
+    h.processingInstruction = [](void* c, Name target, Name data) {
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) {
+        const std::string_view rest = data && *data ? View(data) : "";
+        r.MarkupExtra("<?" + std::string(View(target)) + (rest.empty() ? "" : " "), rest, "?>");
+      });
+    };
+    return h;
+  }();
+  return handler;
+}
+
+Name Reader::Lookup(const char* name) {
+  if (!*name) return nullptr;
+  Name interned = xmlDictLookup(dict_, reinterpret_cast<Name>(name), -1);
+  if (!interned) throw std::bad_alloc();
+  return interned;
+}
+
+InternedType* Reader::Intern(const TypeTable* table) {
+  InternedType*& known = typeOf_[table];
+  if (known) return known;
+  InternedType& type = types_.emplace_back();
+  known = &type;
+  type.table = table;
+  type.fieldTypes.resize(table->fieldCount, nullptr);
+  for (std::size_t i = 0; i < table->fieldCount; ++i) {
+    const FieldTable& field = table->fields[i];
+    type.localNames.push_back(Lookup(field.localName));
+    type.uris.push_back(Lookup(field.uri));
+    if (field.kind == FieldTable::kText || field.kind == FieldTable::kMarkup) type.content = &field;
+  }
+  return &type;
+}
+
+// Scans from the field matched last, as elements mostly come in the order
+// of the fields and a repeated one comes again.
+std::size_t Reader::FindField(Frame& frame, FieldTable::Kind kind, Name localName, Name uri) const {
+  const InternedType& type = *frame.type;
+  const std::size_t count = type.localNames.size();
+  for (std::size_t step = 0, i = frame.cursor; step < count; ++step) {
+    if (type.localNames[i] == localName && type.table->fields[i].kind == kind) {
+      const Name want = type.uris[i];
+      if (want == uri || (want && uri && std::strcmp(View(want).data(), View(uri).data()) == 0)) {
+        frame.cursor = i;
+        return i;
+      }
+    }
+    i = i + 1 == count ? 0 : i + 1;
+  }
+  return count;
+}
+
+void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                   int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                   const xmlChar** attributes) {
+  if (frames_.empty()) {
+    StartDocumentElement(parser, localName, prefix, uri, attributeCount, attributes);
+    return;
+  }
+  Frame& parent = frames_.back();
+  if (HoldsMarkup(parent)) {
+    StartMarkupChild(localName, prefix, namespaceCount, namespaces, attributeCount, attributes);
+  } else if (parent.kind == FrameKind::kStruct) {
+    StartChild(parent, localName, prefix, uri, attributeCount, attributes);
+  } else {
+    const bool inValue = parent.kind == FrameKind::kValue;
+    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
+    if (inValue) Unknown("element", View(localName));
+  }
+}
+
+std::string Namespaced(const char* localName, const char* uri) {
+  std::string named = "<" + std::string(localName) + ">";
+  return named + (*uri ? " in " + std::string(uri) : " in no namespace");
+}
+
+void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                                  int attributeCount, const xmlChar** attributes) {
+  parser_ = parser;
+  dict_ = parser->dict;
+  xmlDictReference(dict_);
+  const char* foundUri = uri ? View(uri).data() : "";
+  PushStruct(localName, prefix, nullptr, Intern(root_.type), rootObject_);
+  if (std::strcmp(View(localName).data(), root_.localName) != 0 ||
+      std::strcmp(foundUri, root_.uri) != 0) {
+    throw Error("expected document element " + Namespaced(root_.localName, root_.uri) + ", found " +
+                Namespaced(View(localName).data(), foundUri));
+  }
+  ReadAttributes(frames_.back(), attributeCount, attributes);
+}
+
+void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
+                        const xmlChar** attributes) {
+  const std::size_t index = FindField(parent, FieldTable::kElement, localName, uri);
+  if (index == parent.type->localNames.size()) {
+    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
+    Unknown("element", View(localName));
+    return;
+  }
+  const FieldTable& field = parent.type->table->fields[index];
+  unsigned char& seen = seen_[parent.seenStart + index];
+  const bool again = seen && !field.repeated;
+  seen = 1;
+  InternedType*& type = parent.type->fieldTypes[index];
+  if (field.type && !type) type = Intern(field.type);
+  if (field.type) {
+    PushStruct(localName, prefix, &field, type, field.slot(parent.object));
+  } else {
+    Push(localName, prefix, FrameKind::kValue, &field, parent.object);
+  }
+  if (again) throw Error("element <" + std::string(View(localName)) + "> appears more than once");
+  ReadAttributes(frames_.back(), attributeCount, attributes);
+}
+
+void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
+                        void* object) {
+  Push(localName, prefix, FrameKind::kStruct, field, object);
+  Frame& frame = frames_.back();
+  frame.type = type;
+  seen_.resize(frame.seenStart + type->localNames.size(), 0);
+}
+
+void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
+                  void* object) {
+  frames_.push_back(
+      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0});
+}
+
+void Reader::Unknown(const char* what, std::string_view name) {
+  if (options_.rejectUnknown)
+    throw Error("unexpected " + std::string(what) + " " + std::string(name));
+}
+
+// Attributes come as five pointers each: local name, prefix, URI, value and
+// the end of the value.
+void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes) {
+  for (int i = 0; i < count; ++i, attributes += 5) {
+    const std::size_t index =
+        frame.kind == FrameKind::kStruct
+            ? FindField(frame, FieldTable::kAttribute, attributes[0], attributes[2])
+            : 0;
+    if (frame.kind != FrameKind::kStruct || index == frame.type->localNames.size()) {
+      Unknown("attribute", View(attributes[0]));
+      continue;
+    }
+    seen_[frame.seenStart + index] = 1;
+    const std::string_view value =
+        View(attributes[3], static_cast<int>(attributes[4] - attributes[3]));
+    Store(frame.type->table->fields[index], frame.object, value);
+  }
+}
+
+void Reader::StartMarkupChild(Name localName, Name prefix, int namespaceCount,
+                              const xmlChar** namespaces, int attributeCount,
+                              const xmlChar** attributes) {
+  const auto appendName = [this](Name namePrefix, Name name) {
+    if (namePrefix) (text_ += View(namePrefix)) += ':';
+    text_ += View(name);
+  };
+  text_ += '<';
+  appendName(prefix, localName);
+  for (int i = 0; i < namespaceCount; ++i, namespaces += 2) {
+    text_ += namespaces[0] ? " xmlns:" : " xmlns";
+    if (namespaces[0]) text_ += View(namespaces[0]);
+    text_ += "=\"";
+    AppendEscaped(text_, namespaces[1] ? View(namespaces[1]) : "", true);
+    text_ += '"';
+  }
+  for (int i = 0; i < attributeCount; ++i, attributes += 5) {
+    text_ += ' ';
+    appendName(attributes[1], attributes[0]);
+    text_ += "=\"";
+    AppendEscaped(text_, View(attributes[3], static_cast<int>(attributes[4] - attributes[3])),
+                  true);
+    text_ += '"';
+  }
+  text_ += '>';
+  Push(localName, prefix, FrameKind::kMarkupChild, nullptr, nullptr);
+}
+
+void Reader::End() {
+  const Frame& frame = frames_.back();
+  switch (frame.kind) {
+    case FrameKind::kStruct:
+      EndStruct(frame);
+      break;
+    case FrameKind::kValue:
+      EndValue(frame);
+      break;
+    case FrameKind::kMarkupChild:
+      if (text_.size() == frame.textStart) {
+        text_.back() = '/';
+        text_ += '>';
+      } else {
+        text_ += "</";
+        if (frame.prefix) (text_ += View(frame.prefix)) += ':';
+        (text_ += View(frame.localName)) += '>';
+      }
+      break;
+    case FrameKind::kSkipped:
+      break;
+  }
+  Pop();
+}
+
+void Reader::EndStruct(const Frame& frame) {
+  const InternedType& type = *frame.type;
+  if (type.content) {
+    const std::string_view content = std::string_view(text_).substr(frame.textStart);
+    const bool present =
+        type.content->kind == FieldTable::kMarkup ? !content.empty() : !IsBlank(content);
+    if (present) {
+      seen_[frame.seenStart + static_cast<std::size_t>(type.content - type.table->fields)] = 1;
+      Store(*type.content, frame.object, content);
+    }
+  }
+  for (std::size_t i = 0; i < type.table->fieldCount; ++i) {
+    const FieldTable& field = type.table->fields[i];
+    if (!field.required || seen_[frame.seenStart + i]) continue;
+    switch (field.kind) {
+      case FieldTable::kAttribute:
+        throw Error("missing required attribute " + std::string(field.localName));
+      case FieldTable::kElement:
+        throw Error("missing required element <" + std::string(field.localName) + ">");
+      case FieldTable::kText:
+        throw Error("missing required text");
+      case FieldTable::kMarkup:
+        throw Error("missing required content");
+    }
+  }
+  if (stream_ && frame.field == stream_->field) {
+    stream_->onRecord(frame.object);
+    frame.field->dropLast(frames_[frames_.size() - 2].object);
+  }
+}
+
+void Reader::EndValue(const Frame& frame) {
+  Store(*frame.field, frame.object, std::string_view(text_).substr(frame.textStart));
+}
+
+void Reader::Pop() {
+  const Frame& frame = frames_.back();
+  if (frame.kind != FrameKind::kMarkupChild) text_.resize(frame.textStart);
+  seen_.resize(frame.seenStart);
+  frames_.pop_back();
+}
+
+void Reader::Store(const FieldTable& field, void* object, std::string_view text) {
+  try {
+    StoreValue(field, object, text);
+  } catch (const BadValue& bad) {
+    if (field.kind != FieldTable::kAttribute) throw Error(bad.message);
+    throw Error("attribute " + std::string(field.localName) + ": " + bad.message);
+  }
+}
+
+// Text beside a struct's fields is not data: it is skipped, or refused.
+void Reader::Characters(std::string_view text, bool isCdata) {
+  if (frames_.empty()) return;
+  const Frame& frame = frames_.back();
+  const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
+  const bool asMarkup = HoldsMarkup(frame);
+  if (asMarkup && isCdata) {
+    ((text_ += "<![CDATA[") += text) += "]]>";
+  } else if (asMarkup) {
+    AppendEscaped(text_, text, false);
+  } else if (frame.kind == FrameKind::kValue || content) {
+    text_ += text;
+  } else if (options_.rejectUnknown && frame.kind == FrameKind::kStruct && !IsBlank(text)) {
+    throw Error("unexpected text " + Quoted(text));
+  }
+}
+
+// Comments and instructions are kept in markup only.
+void Reader::MarkupExtra(std::string_view open, std::string_view text, std::string_view close) {
+  if (!frames_.empty() && HoldsMarkup(frames_.back())) ((text_ += open) += text) += close;
+}
+
+std::string Reader::Path() const {
+  std::string path;
+  for (const Frame& frame : frames_) {
+    path += '/';
+    if (frame.prefix) (path += View(frame.prefix)) += ':';
+    path += View(frame.localName);
+  }
+  return path;
+}
+
+ReadError Reader::Error(const std::string& message) const {
+  return ReadError(parser_->input->line, parser_->input->col, Path(), message);
+}
+
+void Reader::Finish(bool complete, const StreamFailure& failure, const std::string& source) const {
+  if (stopped_) std::rethrow_exception(stopped_);
+  if (complete) return;
+  if (failure.line == 0)
+    throw ReadError(0, 0, "", "cannot read " + source + ": " + failure.message);
+  throw ReadError(failure.line, failure.column, Path(), failure.message);
+}
+
+}  // namespace
+
+void ReadFile(const std::string& path, const RootTable& table, void* root,
+              const ReadOptions& options, const RecordStream* stream) {
+  Reader reader(table, root, options, stream);
+  StreamFailure failure;
+  const bool complete = StreamFile(path, Reader::Handler(), &reader, failure);
+  reader.Finish(complete, failure, path);
+}
+
+void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
+              const RecordStream* stream) {
+  Reader reader(table, root, options, stream);
+  StreamFailure failure;
+  const bool complete = StreamText(xml, Reader::Handler(), &reader, failure);
+  reader.Finish(complete, failure, "the text");
+}
+
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+// Numbers in their shortest form that reads back the same; XML has no
+// number for what is not finite, and the reader would refuse it.
+std::string_view Formatted(char (&buffer)[32], double value) {
+  if (!std::isfinite(value)) throw WriteError("a number that is not finite cannot be written");
+  return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
+}
+
+std::string_view Formatted(char (&buffer)[32], std::int64_t value) {
+  return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
+}
+
+std::string_view Formatted(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+XmlWriter::XmlWriter() : out_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {}
+
+void XmlWriter::Open(std::string_view qualifiedName) {
+  EndStartTag();
+  if (depth_ > 0) NewLine();
+  (out_ += '<') += qualifiedName;
+  inStartTag_ = true;
+  hasText_ = false;
+  ++depth_;
+}
+
+void XmlWriter::Namespace(std::string_view prefix, std::string_view uri) {
+  out_ += " xmlns";
+  if (!prefix.empty()) (out_ += ':') += prefix;
+  out_ += "=\"";
+  AppendEscaped(out_, uri, true);
+  out_ += '"';
+}
+
+void XmlWriter::Attribute(std::string_view qualifiedName, std::string_view value) {
+  ((out_ += ' ') += qualifiedName) += "=\"";
+  AppendEscaped(out_, value, true);
+  out_ += '"';
+}
+
+void XmlWriter::Attribute(std::string_view qualifiedName, const char* value) {
+  Attribute(qualifiedName, std::string_view(value));
+}
+
+void XmlWriter::Attribute(std::string_view qualifiedName, bool value) {
+  Attribute(qualifiedName, Formatted(value));
+}
+
+void XmlWriter::Attribute(std::string_view qualifiedName, std::int64_t value) {
+  char buffer[32];
+  Attribute(qualifiedName, Formatted(buffer, value));
+}
+
+void XmlWriter::Attribute(std::string_view qualifiedName, double value) {
+  char buffer[32];
+  Attribute(qualifiedName, Formatted(buffer, value));
+}
+
+void XmlWriter::Text(std::string_view value) {
+  EndStartTag();
+  AppendEscaped(out_, value, false);
+  hasText_ = true;
+}
+
+void XmlWriter::Text(const char* value) { Text(std::string_view(value)); }
+
+void XmlWriter::Text(bool value) { Text(Formatted(value)); }
+
+void XmlWriter::Text(std::int64_t value) {
+  char buffer[32];
+  Text(Formatted(buffer, value));
+}
+
+void XmlWriter::Text(double value) {
+  char buffer[32];
+  Text(Formatted(buffer, value));
+}
+
+void XmlWriter::Markup(std::string_view markup) {
+  EndStartTag();
+  out_ += markup;
+  hasText_ = true;
+}
+
+void XmlWriter::Close(std::string_view qualifiedName) {
+  --depth_;
+  if (inStartTag_) {
+    out_ += "/>";
+  } else {
+    if (!hasText_) NewLine();
+    ((out_ += "</") += qualifiedName) += '>';
+  }
+  inStartTag_ = false;
+  hasText_ = false;
+  if (depth_ == 0) out_ += '\n';
+}
+
+void XmlWriter::EndStartTag() {
+  if (!inStartTag_) return;
+  out_ += '>';
+  inStartTag_ = false;
+}
+
+void XmlWriter::NewLine() {
+  out_ += '\n';
+  out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+// The final name's directory, ".tf" and six letters or digits: a short name
+// fits wherever the final one does.
+std::string TemporaryName(const std::string& path, std::uint64_t bits) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr std::uint64_t kBase = sizeof kDigits - 1;
+  const std::size_t slash = path.rfind('/');
+  std::string temporary = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  temporary += ".tf";
+  for (int i = 0; i < 6; ++i, bits /= kBase) temporary += kDigits[bits % kBase];
+  return temporary;
+}
+
+// Opens a new file beside `path` that no one else uses; -1 on failure.
+int CreateTemporary(const std::string& path, std::string& temporary) {
+  thread_local std::mt19937_64 random(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(getpid()) << 32) ^ std::random_device{}());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = TemporaryName(path, random());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t done = write(fd, content.data() + written, content.size() - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    written += static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::string temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) throw WriteError("cannot create a file beside " + path + ": " + std::strerror(errno));
+  const bool written = WriteAll(fd, content);
+  const int writeErrno = errno;
+  const bool closed = close(fd) == 0;
+  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return;
+  const int failure = written ? errno : writeErrno;
+  unlink(temporary.c_str());
+  throw WriteError("cannot write " + path + ": " + std::strerror(failure));
+}
+
+}  // namespace detail
+}  // namespace tessaform

@@ -1,0 +1,483 @@
+// The runtime of typed bindings, through the hand-written binding of
+// binding_fixture/orders.xml and a small one with markup written here.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/binding_fixture/OrdersBinding.h"
+#include "support/test_support.h"
+
+namespace tf = tessaform::detail;
+
+namespace orders {
+
+// So that a failed comparison shows the records.
+void PrintTo(const Order& order, std::ostream* out) {
+  *out << "{id " << order.id << ", status " << order.status.value_or("(none)") << ", customer \""
+       << order.customer << "\", amount " << order.amount << ", " << order.item.size()
+       << " items, note " << order.note.value_or("(none)") << "}";
+}
+
+void PrintTo(const Orders& document, std::ostream* out) {
+  for (const Order& order : document.order) PrintTo(order, out);
+}
+
+}  // namespace orders
+
+// A binding with a kMarkup field and a bool, its tables written as the
+// generator writes them.
+namespace notes {
+
+struct Note {
+  bool urgent = false;
+  std::optional<std::string> content;
+};
+
+struct Notes {
+  std::vector<Note> note;
+  std::optional<bool> flag;
+};
+
+const tf::FieldTable kNoteFields[] = {
+    {tf::FieldTable::kAttribute, "", "urgent", true, false, tf::ValueType::kBool, nullptr,
+     [](void* o) -> void* { return &static_cast<Note*>(o)->urgent; }, nullptr},
+    {tf::FieldTable::kMarkup, "", "", false, false, tf::ValueType::kString, nullptr,
+     [](void* o) -> void* { return &static_cast<Note*>(o)->content.emplace(); }, nullptr},
+};
+const tf::TypeTable kNoteType = {kNoteFields, 2};
+
+const tf::FieldTable kNotesFields[] = {
+    {tf::FieldTable::kElement, "", "note", false, true, tf::ValueType::kString, &kNoteType,
+     [](void* o) -> void* { return &static_cast<Notes*>(o)->note.emplace_back(); },
+     [](void* o) { static_cast<Notes*>(o)->note.pop_back(); }},
+    {tf::FieldTable::kElement, "", "flag", false, false, tf::ValueType::kBool, nullptr,
+     [](void* o) -> void* { return &static_cast<Notes*>(o)->flag.emplace(); }, nullptr},
+};
+const tf::TypeTable kNotesType = {kNotesFields, 2};
+const tf::RootTable kRoot = {"", "notes", &kNotesType};
+
+Notes ReadString(std::string_view xml, const tessaform::ReadOptions& options = {}) {
+  Notes document{};
+  tf::ReadText(xml, kRoot, &document, options, nullptr);
+  return document;
+}
+
+std::string WriteString(const Notes& document) {
+  tf::XmlWriter w;
+  w.Open("notes");
+  for (const Note& note : document.note) {
+    w.Open("note");
+    w.Attribute("urgent", note.urgent);
+    if (note.content) w.Markup(*note.content);
+    w.Close("note");
+  }
+  if (document.flag) {
+    w.Open("flag");
+    w.Text(*document.flag);
+    w.Close("flag");
+  }
+  w.Close("notes");
+  return w.Document();
+}
+
+}  // namespace notes
+
+namespace {
+
+using orders::Item;
+using orders::Order;
+using orders::Orders;
+
+const std::string kFixture = TESSAFORM_BINDING_FIXTURE;
+
+// What binding_fixture/orders.xml holds.
+Orders FixtureOrders() {
+  Orders expected;
+  expected.order.push_back(
+      {1, "open", "Ann", 0.5, {{"a", 2}, {"b", std::nullopt}}, "first & only"});
+  expected.order.push_back({2, std::nullopt, "Bob", 1.25, {}, std::nullopt});
+  return expected;
+}
+
+tessaform::ReadError ErrorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const tessaform::ReadError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "the read succeeded";
+  return tessaform::ReadError(-1, -1, "", "none");
+}
+
+TEST(BindingReadTest, ReadsEveryValueOfTheFixture) {
+  const Orders read = orders::Read(kFixture);
+  ASSERT_EQ(read.order.size(), 2u);
+  const Order& first = read.order[0];
+  EXPECT_EQ(first.id, 1);
+  EXPECT_EQ(first.status, "open");
+  EXPECT_EQ(first.customer, "Ann");
+  EXPECT_EQ(first.amount, 0.5);
+  ASSERT_EQ(first.item.size(), 2u);
+  EXPECT_EQ(first.item[0].sku, "a");
+  EXPECT_EQ(first.item[0].text, 2);
+  EXPECT_EQ(first.item[1].sku, "b");
+  EXPECT_EQ(first.item[1].text, std::nullopt);
+  EXPECT_EQ(first.note, "first & only");
+  const Order& second = read.order[1];
+  EXPECT_EQ(second.id, 2);
+  EXPECT_EQ(second.status, std::nullopt);
+  EXPECT_EQ(second.customer, "Bob");
+  EXPECT_EQ(second.amount, 1.25);
+  EXPECT_TRUE(second.item.empty());
+  EXPECT_EQ(second.note, std::nullopt);
+}
+
+// Every character of a value is kept: white space, CDATA, references and
+// expanded entities; comments are no part of it.
+TEST(BindingReadTest, KeepsTheWholeTextOfAValue) {
+  const Orders read = orders::ReadString(
+      "<!DOCTYPE orders [<!ENTITY who 'B&#38;#38;o'>]>"
+      "<orders xmlns='urn:example:orders'><order id='-7'>"
+      "<customer>\n  A<!-- not data --><![CDATA[<n>]]>&lt;&who;\t</customer>"
+      "<amount>-2.5e3</amount><item sku=' s\t'>  </item></order></orders>");
+  ASSERT_EQ(read.order.size(), 1u);
+  EXPECT_EQ(read.order[0].id, -7);
+  EXPECT_EQ(read.order[0].customer, "\n  A<n><B&o\t");
+  EXPECT_EQ(read.order[0].amount, -2500.0);
+  ASSERT_EQ(read.order[0].item.size(), 1u);
+  EXPECT_EQ(read.order[0].item[0].sku, " s ") << "attribute values are normalised by XML";
+  EXPECT_EQ(read.order[0].item[0].text, std::nullopt) << "blank text is no value";
+}
+
+// Names match by namespace URI and local name, whatever the prefixes.
+TEST(BindingReadTest, MatchesNamesByNamespaceNotPrefix) {
+  const std::string samePrefixed =
+      "<o:orders xmlns:o='urn:example:orders' xmlns:e='urn:example:extra'>"
+      "<o:order id='1' status='open'><o:customer>Ann</o:customer><o:amount>0.5</o:amount>"
+      "<item xmlns='urn:example:orders' sku='a'>2</item><o:item sku='b'/>"
+      "<note xmlns='urn:example:extra'>first &amp; only</note></o:order>"
+      "<order xmlns='urn:example:orders' id='2'><customer>Bob</customer>"
+      "<amount>1.25</amount></order></o:orders>";
+  EXPECT_EQ(orders::ReadString(samePrefixed), FixtureOrders());
+
+  // A note in the orders' namespace is not the extra one: unknown, skipped.
+  const Orders noted = orders::ReadString(
+      "<orders xmlns='urn:example:orders' xmlns:x='urn:example:extra'><order id='1'>"
+      "<customer>Ann</customer><amount>1</amount><note>n</note><x:customer>C</x:customer>"
+      "</order></orders>");
+  ASSERT_EQ(noted.order.size(), 1u);
+  EXPECT_EQ(noted.order[0].note, std::nullopt);
+  EXPECT_EQ(noted.order[0].customer, "Ann");
+}
+
+TEST(BindingReadTest, SkipsWhatTheBindingDoesNotKnow) {
+  const Orders read = orders::ReadString(
+      "<orders xmlns='urn:example:orders' xmlns:x='urn:example:extra' version='2'>"
+      "<order id='1' x:id='9' gift='yes'>stray<customer>Ann</customer>"
+      "<gift><customer>Eve</customer></gift><amount>1</amount></order><!-- end --></orders>");
+  ASSERT_EQ(read.order.size(), 1u);
+  EXPECT_EQ(read.order[0].id, 1);
+  EXPECT_EQ(read.order[0].customer, "Ann");
+}
+
+struct ValueCase {
+  const char* text;
+  std::optional<std::int64_t> integer;  // none: refused
+  std::optional<double> number;
+};
+
+// Integers written one way only, numbers in decimal only.
+TEST(BindingReadTest, ReadsNumbersWrittenOneWayOnly) {
+  const ValueCase cases[] = {
+      {"0", 0, 0.0},
+      {"-5", -5, -5.0},
+      {"9223372036854775807", INT64_MAX, 9223372036854775807.0},
+      {"-9223372036854775808", INT64_MIN, -9223372036854775808.0},
+      {"9223372036854775808", std::nullopt, 9223372036854775808.0},
+      {"+1", std::nullopt, std::nullopt},
+      {"007", std::nullopt, 7.0},
+      {"-0", std::nullopt, -0.0},
+      {" 1", std::nullopt, std::nullopt},
+      {"1 ", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"1.5", std::nullopt, 1.5},
+      {"1e3", std::nullopt, 1000.0},
+      {"nan", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"-infinity", std::nullopt, std::nullopt},
+      {"0x10", std::nullopt, std::nullopt},
+      {"1e400", std::nullopt, std::nullopt},
+  };
+  for (const ValueCase& c : cases) {
+    const std::string text = c.text;
+    const auto read = [&](const std::string& id, const std::string& amount) {
+      return orders::ReadString("<orders xmlns='urn:example:orders'><order id='" + id +
+                                "'><customer/><amount>" + amount + "</amount></order></orders>");
+    };
+    if (c.integer) {
+      EXPECT_EQ(read(text, "1").order.at(0).id, *c.integer) << text;
+    } else {
+      EXPECT_THROW(read(text, "1"), tessaform::ReadError) << text;
+    }
+    if (c.number) {
+      EXPECT_EQ(read("1", text).order.at(0).amount, *c.number) << text;
+    } else {
+      EXPECT_THROW(read("1", text), tessaform::ReadError) << text;
+    }
+  }
+}
+
+struct BadDocument {
+  const char* what;
+  std::string xml;
+  bool rejectUnknown;
+  int line;
+  const char* path;
+  const char* fragment;
+};
+
+const std::string kHead = "<orders xmlns='urn:example:orders' xmlns:x='urn:example:extra'>\n";
+
+TEST(BindingReadTest, TellsWhereAndWhyADocumentDoesNotRead) {
+  const BadDocument cases[] = {
+      {"not well-formed", kHead + "<order id='1'>\n<customer>Ann</customer>\n</orders>", false, 4,
+       "/orders/order", "mismatch"},
+      {"missing element", kHead + "<order id='1'>\n<amount>1</amount>\n</order>\n</orders>", false,
+       4, "/orders/order", "missing required element <customer>"},
+      {"missing attribute",
+       kHead + "<order x:id='1'>\n<customer/>\n<amount>1</amount>\n</order>\n</orders>", false, 5,
+       "/orders/order", "missing required attribute id"},
+      {"bad integer", kHead + "<order id='abc'>\n</order></orders>", false, 2, "/orders/order",
+       "attribute id: expected an integer, found \"abc\""},
+      {"integer out of range", kHead + "<order id='99999999999999999999'>\n</order></orders>",
+       false, 2, "/orders/order", "the integer 99999999999999999999 is out of range"},
+      {"bad double", kHead + "<order id='1'>\n<customer/>\n<amount>1,5</amount>\n</order></orders>",
+       false, 4, "/orders/order/amount", "expected a number, found \"1,5\""},
+      {"wrong document element", "<order xmlns='urn:example:orders'/>", false, 1, "/order",
+       "expected document element <orders> in urn:example:orders, found <order> in "
+       "urn:example:orders"},
+      {"wrong namespace", "<p:orders xmlns:p='urn:example:other'/>", false, 1, "/p:orders",
+       "found <orders> in urn:example:other"},
+      {"no namespace", "<orders/>", false, 1, "/orders", "found <orders> in no namespace"},
+      {"unknown element",
+       kHead + "<order id='1'>\n<customer/>\n<amount>1</amount>\n<x:gift/>\n</order></orders>",
+       true, 5, "/orders/order/x:gift", "unexpected element gift"},
+      {"unknown attribute", kHead + "<order id='1'\n gift='yes'>\n</order></orders>", true, 3,
+       "/orders/order", "unexpected attribute gift"},
+      {"stray text", kHead + "<order id='1'>\n<customer/>oops\n</order></orders>", true, 4,
+       "/orders/order", "unexpected text \"oops"},
+      {"second customer",
+       kHead + "<order id='1'>\n<customer>Ann</customer>\n<customer>Bob</customer>\n</order>",
+       false, 4, "/orders/order/customer", "element <customer> appears more than once"},
+  };
+  for (const BadDocument& c : cases) {
+    tessaform::ReadOptions options;
+    options.rejectUnknown = c.rejectUnknown;
+    const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(c.xml, options); });
+    EXPECT_EQ(error.line(), c.line) << c.what;
+    EXPECT_GT(error.column(), 0) << c.what;
+    EXPECT_EQ(error.path(), c.path) << c.what;
+    EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos)
+        << c.what << ": " << error.what();
+  }
+}
+
+TEST(BindingReadTest, RefusesAValueThatIsNoBool) {
+  const tessaform::ReadError error =
+      ErrorOf([] { notes::ReadString("<notes>\n<flag>yes</flag>\n</notes>"); });
+  EXPECT_EQ(error.line(), 2);
+  EXPECT_EQ(error.path(), "/notes/flag");
+  EXPECT_NE(std::string(error.what()).find("expected true or false, found \"yes\""),
+            std::string::npos)
+      << error.what();
+  EXPECT_EQ(notes::ReadString("<notes><flag>false</flag></notes>").flag, false);
+}
+
+TEST(BindingReadTest, TellsOfATruncatedOrMissingFile) {
+  TempDir dir;
+  const std::string whole = ReadFile(kFixture);
+  const std::string cut = dir.Write("cut.xml", whole.substr(0, whole.find("Bob") + 2));
+  const tessaform::ReadError truncated = ErrorOf([&] { orders::Read(cut); });
+  EXPECT_EQ(truncated.line(), 11);
+  EXPECT_EQ(truncated.path(), "/orders/order/customer");
+
+  const std::string missing = dir.path() + "/missing.xml";
+  const tessaform::ReadError absent = ErrorOf([&] { orders::Read(missing); });
+  EXPECT_EQ(absent.line(), 0);
+  EXPECT_EQ(absent.path(), "");
+  EXPECT_EQ(std::string(absent.what()), "cannot read " + missing + ": No such file or directory");
+}
+
+TEST(BindingReadTest, NeverReadsAnExternalEntity) {
+  TempDir dir;
+  const std::string secret = dir.Write("secret.txt", "SECRET");
+  const std::string sample =
+      dir.Write("sample.xml", "<!DOCTYPE orders [<!ENTITY e SYSTEM '" + secret +
+                                  "'>]><orders xmlns='urn:example:orders'><order id='1'>"
+                                  "<customer>&e;</customer><amount>1</amount></order></orders>");
+  OpenWatch watch({secret});
+  try {
+    EXPECT_EQ(orders::Read(sample).order.at(0).customer, "");
+  } catch (const tessaform::ReadError&) {
+  }
+  EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
+}
+
+TEST(BindingReadTest, StopsAnEntityBombFast) {
+  std::string xml = "<!DOCTYPE orders [<!ENTITY a0 'lol'>";
+  for (int i = 1; i < 10; ++i) {
+    const std::string previous = "&a" + std::to_string(i - 1) + ";";
+    xml += "<!ENTITY a" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; ++j) xml += previous;
+    xml += "'>";
+  }
+  xml +=
+      "]><orders xmlns='urn:example:orders'><order id='1'><customer>&a9;</customer>"
+      "</order></orders>";
+  const auto start = std::chrono::steady_clock::now();
+  const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(xml); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
+}
+
+TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {
+  const std::string inner =
+      "Hi <b class=\"x&amp;y&#10;\">bold</b><!-- c --><?pi data?><![CDATA[<raw>]]> &amp; &lt;"
+      "<e/><p:q xmlns:p=\"urn:p\" p:a=\"1\"/>";
+  const notes::Notes read = notes::ReadString("<notes><note urgent='true'>" + inner +
+                                              "</note><note urgent='false'/>"
+                                              "</notes>");
+  ASSERT_EQ(read.note.size(), 2u);
+  EXPECT_TRUE(read.note[0].urgent);
+  EXPECT_EQ(read.note[0].content, inner);
+  EXPECT_FALSE(read.note[1].urgent);
+  EXPECT_EQ(read.note[1].content, std::nullopt);
+  const notes::Notes again = notes::ReadString(notes::WriteString(read));
+  ASSERT_EQ(again.note.size(), 2u);
+  EXPECT_EQ(again.note[0].content, inner);
+  EXPECT_EQ(again.note[1].content, std::nullopt);
+}
+
+TEST(BindingStreamTest, HandsOverEachRecordAndKeepsNone) {
+  std::vector<Order> records;
+  const Orders rest =
+      orders::ReadEachOrder(kFixture, [&](const Order& order) { records.push_back(order); });
+  EXPECT_EQ(records, FixtureOrders().order);
+  EXPECT_TRUE(rest.order.empty());
+}
+
+TEST(BindingThreadTest, ThreadsReadAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 100;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &mismatches] {
+      Orders expected = FixtureOrders();
+      expected.order[0].customer = "thread " + std::to_string(t);
+      const std::string xml = orders::WriteString(expected);
+      for (int round = 0; round < kRounds; ++round) {
+        if (orders::ReadString(xml) != expected) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+TEST(BindingWriteTest, WritesIndentedEscapedDocuments) {
+  Orders document = FixtureOrders();
+  document.order[0].status = "a\tb\nc\rd \"q\" <&>";
+  document.order[0].customer = " <A&B> ]]> \r\n";
+  document.order[0].amount = 0.1;
+  document.order[1].amount = -1e300;
+  EXPECT_EQ(orders::WriteString(document),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<orders xmlns=\"urn:example:orders\" xmlns:x=\"urn:example:extra\">\n"
+            "  <order id=\"1\" status=\"a&#9;b&#10;c&#13;d &quot;q&quot; &lt;&amp;&gt;\">\n"
+            "    <customer> &lt;A&amp;B&gt; ]]&gt; &#13;\n</customer>\n"
+            "    <amount>0.1</amount>\n"
+            "    <item sku=\"a\">2</item>\n"
+            "    <item sku=\"b\"/>\n"
+            "    <x:note>first &amp; only</x:note>\n"
+            "  </order>\n"
+            "  <order id=\"2\">\n"
+            "    <customer>Bob</customer>\n"
+            "    <amount>-1e+300</amount>\n"
+            "  </order>\n"
+            "</orders>\n");
+}
+
+TEST(BindingWriteTest, WhatIsWrittenReadsBackTheSame) {
+  Orders document = FixtureOrders();
+  document.order[0].status = "\t two  spaces\r\n";
+  document.order[0].customer = "\n  indented ]]> &amp; \r\n";
+  document.order[0].amount = 5e-324;
+  document.order[1].amount = 0.30000000000000004;
+  document.order[1].id = INT64_MIN;
+  document.order[1].note = "";
+  document.order[1].item.push_back({"", INT64_MAX});
+  EXPECT_EQ(orders::ReadString(orders::WriteString(document)), document);
+
+  TempDir dir;
+  const std::string path = dir.path() + "/orders.xml";
+  orders::Write(document, path);
+  EXPECT_EQ(orders::Read(path), document);
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"orders.xml"});
+}
+
+TEST(BindingWriteTest, RefusesWhatXmlCannotHold) {
+  Orders document = FixtureOrders();
+  document.order[0].amount = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(orders::WriteString(document), tessaform::WriteError);
+  document = FixtureOrders();
+  document.order[0].customer = std::string("a\0b", 3);
+  EXPECT_THROW(orders::WriteString(document), tessaform::WriteError);
+}
+
+// A failed write leaves the previous file and no temporary file.
+class BindingWriteFailureTest : public testing::Test {
+ protected:
+  void SetUp() override { old_ = dir_.Write("orders.xml", "old"); }
+  void ExpectOldFileKept() {
+    EXPECT_EQ(ReadFile(old_), "old");
+    EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"orders.xml"});
+  }
+  TempDir dir_;
+  std::string old_;
+};
+
+TEST_F(BindingWriteFailureTest, DiskFull) {
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(orders::Write(FixtureOrders(), old_), tessaform::WriteError);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  ExpectOldFileKept();
+}
+
+TEST_F(BindingWriteFailureTest, NameIsADirectoryOrItsDirectoryIsMissing) {
+  std::filesystem::create_directory(dir_.path() + "/sub");
+  EXPECT_THROW(orders::Write(FixtureOrders(), dir_.path() + "/sub"), tessaform::WriteError);
+  EXPECT_THROW(orders::Write(FixtureOrders(), dir_.path() + "/none/orders.xml"),
+               tessaform::WriteError);
+  std::filesystem::remove(dir_.path() + "/sub");
+  ExpectOldFileKept();
+}
+
+}  // namespace
