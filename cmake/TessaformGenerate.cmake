@@ -1,8 +1,12 @@
 # tessaform_generate(<target> <sample.xml>)
+# tessaform_generate(<target> TYPED [NAMESPACE <ns>] [LISTS <path>...] [STRINGS]
+#                    SAMPLES <sample.xml>...)
 #
 # Runs the generator on the sample at build time and compiles the parser it
 # writes into <target>, linked with the Tessaform runtime. The generated
-# header can be included by its own name, such as "ConfigParser.h".
+# header can be included by its own name, such as "ConfigParser.h". The
+# TYPED form writes the typed binding of all the samples instead, whose
+# header is "<Stem>Binding.h" after the first sample.
 #
 # The generator writes into its current directory, so each sample gets a
 # build directory of its own. The generated file names come from the
@@ -57,33 +61,82 @@ function(_tessaform_claim_class target sample_path class_name)
     "${class_name}|${sample_path}|${target}")
 endfunction()
 
-function(tessaform_generate target sample)
+# The build directory of one use of tessaform_generate, after its samples.
+function(_tessaform_out_dir target samples result)
+  string(MD5 key "${samples}")
+  string(SUBSTRING "${key}" 0 8 key)
+  set(${result} "${CMAKE_CURRENT_BINARY_DIR}/tessaform/${target}-${key}" PARENT_SCOPE)
+endfunction()
+
+# Has the generator run at build time in `out_dir`, with `arguments` before
+# the samples, and compiles what it writes into the target.
+function(_tessaform_add_generation target out_dir arguments samples comment)
+  set(wrapper "${out_dir}/tessaform_parser.cpp")
+  set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TessaformRun.cmake")
+  string(REPLACE ";" "|" arguments_joined "${arguments}")
+  string(REPLACE ";" "|" samples_joined "${samples}")
+  add_custom_command(
+    OUTPUT "${wrapper}"
+    COMMAND "${CMAKE_COMMAND}"
+            "-DTESSAFORM_EXE=$<TARGET_FILE:Tessaform::tessaform>"
+            "-DARGUMENTS=${arguments_joined}"
+            "-DSAMPLES=${samples_joined}"
+            "-DOUT_DIR=${out_dir}"
+            -P "${run_script}"
+    DEPENDS ${samples} "$<TARGET_FILE:Tessaform::tessaform>" "${run_script}"
+    COMMENT "${comment}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${wrapper}")
+  target_include_directories(${target} PRIVATE "${out_dir}/generated")
+  target_link_libraries(${target} PRIVATE Tessaform::runtime)
+endfunction()
+
+function(_tessaform_generate_typed target)
+  cmake_parse_arguments(PARSE_ARGV 2 typed "STRINGS" "NAMESPACE" "LISTS;SAMPLES")
+  if(typed_UNPARSED_ARGUMENTS OR NOT typed_SAMPLES)
+    message(FATAL_ERROR "tessaform_generate(${target} TYPED ...) takes [NAMESPACE ns] "
+      "[LISTS path...] [STRINGS] SAMPLES sample.xml...")
+  endif()
+  set(arguments --typed --output-dir .)
+  if(typed_NAMESPACE)
+    list(APPEND arguments --namespace "${typed_NAMESPACE}")
+  endif()
+  foreach(path IN LISTS typed_LISTS)
+    list(APPEND arguments --list "${path}")
+  endforeach()
+  if(typed_STRINGS)
+    list(APPEND arguments --strings)
+  endif()
+  set(sample_paths "")
+  foreach(sample IN LISTS typed_SAMPLES)
+    get_filename_component(sample_path "${sample}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND sample_paths "${sample_path}")
+  endforeach()
+  list(GET sample_paths 0 first)
+  get_filename_component(first_name "${first}" NAME)
+  _tessaform_out_dir("${target}" "TYPED;${sample_paths}" out_dir)
+  _tessaform_add_generation("${target}" "${out_dir}" "${arguments};--" "${sample_paths}"
+    "Generating the typed binding of ${first_name}")
+endfunction()
+
+function(tessaform_generate target)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "tessaform_generate: ${target} is not a target")
   endif()
-  get_filename_component(sample_path "${sample}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARGV1 STREQUAL "TYPED")
+    _tessaform_generate_typed(${target} ${ARGN})
+    return()
+  endif()
+  if(NOT ARGC EQUAL 2)
+    message(FATAL_ERROR "tessaform_generate(${target} <sample.xml>) takes one sample")
+  endif()
+  get_filename_component(sample_path "${ARGV1}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(sample_name "${sample_path}" NAME)
   _tessaform_class_name("${sample_path}" class_name)
   if(class_name)
     _tessaform_claim_class("${target}" "${sample_path}" "${class_name}")
   endif()
-  string(MD5 sample_key "${sample_path}")
-  string(SUBSTRING "${sample_key}" 0 8 sample_key)
-  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/tessaform/${target}-${sample_key}")
-  set(wrapper "${out_dir}/tessaform_parser.cpp")
-  set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TessaformRun.cmake")
-
-  add_custom_command(
-    OUTPUT "${wrapper}"
-    COMMAND "${CMAKE_COMMAND}"
-            "-DTESSAFORM_EXE=$<TARGET_FILE:Tessaform::tessaform>"
-            "-DSAMPLE=${sample_path}"
-            "-DOUT_DIR=${out_dir}"
-            -P "${run_script}"
-    DEPENDS "${sample_path}" "$<TARGET_FILE:Tessaform::tessaform>" "${run_script}"
-    COMMENT "Generating the parser of ${sample_name}"
-    VERBATIM)
-  target_sources(${target} PRIVATE "${wrapper}")
-  target_include_directories(${target} PRIVATE "${out_dir}/generated")
-  target_link_libraries(${target} PRIVATE Tessaform::runtime)
+  _tessaform_out_dir("${target}" "${sample_path}" out_dir)
+  _tessaform_add_generation("${target}" "${out_dir}" "--" "${sample_path}"
+    "Generating the parser of ${sample_name}")
 endfunction()

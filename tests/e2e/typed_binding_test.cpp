@@ -1,0 +1,199 @@
+// Generates typed bindings from samples, compiles each with a small driver
+// against the runtime, warning-free with both compilers, and runs it: the
+// driver reads the sample, checks values written by hand, then writes the
+// document and reads it again, which must give an equal document.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct TypedCase {
+  const char* name;
+  std::vector<std::string> samples;  // the first is read by the driver
+  std::string ns;                    // the binding's namespace
+  std::string fileStem;              // of the generated files
+  std::string checks;                // statements over `doc`, with CHECK(...)
+  std::vector<std::string> options = {};
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+
+std::string DriverSource(const TypedCase& c) {
+  std::ostringstream s;
+  s << "#include <cstdio>\n#include \"" << c.fileStem << ".h\"\n"
+    << "static int failures = 0;\n"
+    << "#define CHECK(e) do { if (!(e)) { std::printf(\"failed: %s\\n\", #e); ++failures; } }"
+       " while (0)\n"
+    << "int main(int, char* argv[]) {\n"
+    << "  try {\n"
+    << "    const auto doc = " << c.ns << "::Read(argv[1]);\n"
+    << c.checks << "\n"
+    << "    const std::string written = " << c.ns << "::WriteString(doc);\n"
+    << "    CHECK(" << c.ns << "::ReadString(written) == doc);\n"
+    << "    " << c.ns << "::Write(doc, \"copy.xml\");\n"
+    << "    CHECK(" << c.ns << "::Read(\"copy.xml\") == doc);\n"
+    << "    if (failures) std::printf(\"%s\", written.c_str());\n"
+    << "  } catch (const tessaform::ReadError& e) {\n"
+    << "    std::printf(\"ReadError %d:%d %s: %s\\n\", e.line(), e.column(), e.path().c_str(),"
+       " e.what());\n"
+    << "    return 1;\n"
+    << "  }\n"
+    << "  std::printf(failures ? \"failed\\n\" : \"ok\\n\");\n"
+    << "  return 0;\n}\n";
+  return s.str();
+}
+
+RunResult Shell(const std::string& command, const std::string& workDir) {
+  return RunProgram("/bin/sh", {"-c", command}, workDir);
+}
+
+const char kWarnings[] = " -Wpedantic";
+
+class TypedBindingTest : public testing::TestWithParam<TypedCase> {
+ protected:
+  // Generates the binding into the test's directory and writes the driver.
+  void Generate() {
+    const TypedCase& c = GetParam();
+    std::vector<std::string> args = {"--typed"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+      const std::string name = i == 0 ? "sample.xml" : "more" + std::to_string(i) + ".xml";
+      dir_.Write(name, c.samples[i]);
+      args.push_back(name);
+    }
+    const RunResult run = RunProgram(TESSAFORM_EXE, args, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+    dir_.Write("driver.cpp", DriverSource(c));
+  }
+
+  std::string Sources() const { return GetParam().fileStem + ".cpp driver.cpp"; }
+
+  TempDir dir_;
+};
+
+TEST_P(TypedBindingTest, ClangAcceptsTheGeneratedCode) {
+  const std::string clang = TESSAFORM_CLANGXX;
+  if (clang.empty()) GTEST_SKIP() << "clang++ is not installed";
+  ASSERT_NO_FATAL_FAILURE(Generate());
+  const RunResult check = Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + kWarnings +
+                                    " -I. " + Sources() + " 2>&1",
+                                dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "") << "clang++ must accept the generated code without warnings";
+}
+
+TEST_P(TypedBindingTest, ReadsTheSampleAndWritesItBack) {
+  ASSERT_NO_FATAL_FAILURE(Generate());
+  const RunResult build =
+      Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + kWarnings + " -I. " +
+                Sources() + " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
+            dir_.path());
+  ASSERT_EQ(build.status, 0) << build.out;
+  EXPECT_EQ(build.out, "") << "the generated code must compile without warnings";
+  const RunResult run = RunProgram(dir_.path() + "/driver", {"sample.xml"}, dir_.path());
+  EXPECT_EQ(run.out, "ok\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, TypedBindingTest,
+    testing::Values(
+        TypedCase{"Orders",
+                  {R"(<?xml version="1.0"?>
+<orders xmlns="urn:example:orders" xmlns:x="urn:example:extra">
+  <order id="1" status="open">
+    <customer>Ann</customer>
+    <amount>0.50</amount>
+    <item sku="a">2</item>
+    <item sku="b"/>
+    <x:note>first &amp; only</x:note>
+  </order>
+  <order id="2">
+    <customer> Bob </customer>
+    <amount>1.25</amount>
+  </order>
+</orders>)"},
+                  "sample",
+                  "SampleBinding",
+                  // 0.50 does not come back from a double as written.
+                  R"(CHECK(doc.order.size() == 2);
+CHECK(doc.order[0].id == 1);
+CHECK(doc.order[0].status == std::optional<std::string>("open"));
+CHECK(doc.order[0].customer == "Ann");
+CHECK(doc.order[0].amount == "0.50");
+CHECK(doc.order[0].item.size() == 2);
+CHECK(doc.order[0].item[0].sku == "a");
+CHECK(doc.order[0].item[0].text == std::optional<std::int64_t>(2));
+CHECK(!doc.order[0].item[1].text);
+CHECK(doc.order[0].note == std::optional<std::string>("first & only"));
+CHECK(doc.order[1].id == 2);
+CHECK(!doc.order[1].status);
+CHECK(doc.order[1].customer == " Bob ");
+CHECK(doc.order[1].item.empty());
+CHECK(!doc.order[1].note);)"},
+        TypedCase{"ValueTypes",
+                  {"<v><e><b>true</b><i>-5</i><d>0.5</d><z>007</z></e>"
+                   "<e><b>false</b><i>9223372036854775807</i><d>-2e-07</d><z>1</z></e></v>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.e.size() == 2);
+CHECK(doc.e[0].b == true);
+CHECK(doc.e[1].b == false);
+CHECK(doc.e[0].i == -5);
+CHECK(doc.e[1].i == INT64_MAX);
+CHECK(doc.e[0].d == 0.5);
+CHECK(doc.e[1].d == -2e-07);
+CHECK(doc.e[0].z == "007");)"},
+        TypedCase{"MixedContentAndCdata",
+                  {"<doc><p class='x'>one <b>two</b> &amp; <!--c--><i>three</i></p>"
+                   "<code><![CDATA[a < b]]></code></doc>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.class_ == "x");
+CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
+CHECK(doc.code == "a < b");)"},
+        TypedCase{"Recursion",
+                  {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.node.name == "a");
+CHECK(doc.node.node.size() == 1);
+CHECK(doc.node.node[0].node[0].name == "c");
+CHECK(doc.node.node[0].node[0].node.empty());)"},
+        TypedCase{"NamesThatAreNoIdentifiers",
+                  {"<my-doc><class>1</class><std>2</std><my-field a-b='3'>x</my-field>"
+                   "<text>t</text><R>r</R></my-doc>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.class_ == 1);
+CHECK(doc.std_2 == 2);
+CHECK(doc.my_field.a_b == 3);
+CHECK(doc.my_field.text == std::optional<std::string>("x"));
+CHECK(doc.text_2 == "t");
+CHECK(doc.R == "r");)"},
+        TypedCase{"NamespacesAndPrefixes",
+                  {"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns:xsi='http://www.w3.org/2001/"
+                   "XMLSchema-instance' xsi:schemaLocation='urn:a a.xsd'>"
+                   "<a:x>1</a:x><b:x>2</b:x><x xmlns='urn:a'>3</x></a:r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.schemaLocation == "urn:a a.xsd");
+CHECK(doc.x.size() == 2);
+CHECK(doc.x[1] == 3);
+CHECK(doc.x_2 == 2);)"},
+        TypedCase{"SeveralSamplesAndOptions",
+                  {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
+                  "conf",
+                  "SampleBinding",
+                  R"(CHECK(doc.port.size() == 1);
+CHECK(doc.port[0] == "80");
+CHECK(!doc.host);)",
+                  {"--namespace", "conf", "--list", "/cfg/port"}}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+}  // namespace
