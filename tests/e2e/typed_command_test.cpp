@@ -1,0 +1,158 @@
+// Runs the typed mode of the built executable as a user does: what it
+// prints, its exit status, and which files it writes, never half of them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct TypedCommandCase {
+  const char* name;
+  // Prepares the working directory and returns the arguments.
+  std::function<std::vector<std::string>(const TempDir&)> setUp;
+  std::string out;
+  int status;
+  std::vector<std::string> written;  // new files, relative to the working directory
+};
+
+void PrintTo(const TypedCommandCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedCommandTest : public testing::TestWithParam<TypedCommandCase> {};
+
+std::vector<std::string> FilesBelow(const std::string& root, const std::string& prefix = "") {
+  std::vector<std::string> files;
+  for (const std::string& name : ListDir(root + "/" + prefix)) {
+    const std::string relative = prefix.empty() ? name : prefix + "/" + name;
+    struct stat status {};
+    stat((root + "/" + relative).c_str(), &status);
+    if (S_ISDIR(status.st_mode)) {
+      for (const std::string& below : FilesBelow(root, relative)) files.push_back(below);
+    } else {
+      files.push_back(relative);
+    }
+  }
+  return files;
+}
+
+TEST_P(TypedCommandTest, PrintsNothingOrOneLine) {
+  TempDir dir;
+  const std::vector<std::string> args = GetParam().setUp(dir);
+  const std::vector<std::string> before = FilesBelow(dir.path());
+  const RunResult result = RunProgram(TESSAFORM_EXE, args, dir.path());
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, GetParam().status);
+  std::vector<std::string> expected = before;
+  expected.insert(expected.end(), GetParam().written.begin(), GetParam().written.end());
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> after = FilesBelow(dir.path());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, expected);
+}
+
+std::vector<std::string> Args(std::initializer_list<std::string> args) { return args; }
+
+const char kOrders[] = "<orders><order id='1'><n>a</n></order></orders>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TypedCommandTest,
+    testing::Values(
+        TypedCommandCase{"WritesTheBinding",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--typed", "orders.xml"});
+                         },
+                         "",
+                         0,
+                         {"OrdersBinding.cpp", "OrdersBinding.h"}},
+        TypedCommandCase{"IntoTheOutputDirectory",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           mkdir((dir.path() + "/out").c_str(), 0755);
+                           return Args({"--typed", "--output-dir", "out", "--", "orders.xml"});
+                         },
+                         "",
+                         0,
+                         {"out/OrdersBinding.cpp", "out/OrdersBinding.h"}},
+        TypedCommandCase{"NoSample",
+                         [](const TempDir&) { return Args({"--typed"}); },
+                         "tessaform: --typed needs a sample (tessaform --help lists the options)\n",
+                         1,
+                         {}},
+        TypedCommandCase{"SettingWithoutTheMode",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--strings", "orders.xml"});
+                         },
+                         "tessaform: the options of the typed mode need --typed (tessaform --help "
+                         "lists the options)\n",
+                         1,
+                         {}},
+        TypedCommandCase{"SettingWithoutItsValue",
+                         [](const TempDir&) {
+                           return Args({"--typed", "--namespace"});
+                         },
+                         "tessaform: --namespace needs a value (tessaform --help lists the "
+                         "options)\n",
+                         1,
+                         {}},
+        TypedCommandCase{"NoNamespaceName",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--typed", "--namespace", "my-ns", "orders.xml"});
+                         },
+                         "tessaform: --namespace my-ns is no C++ namespace name of the binding's "
+                         "own (tessaform --help lists the options)\n",
+                         1,
+                         {}},
+        TypedCommandCase{"NoElementPath",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--typed", "--list", "order", "orders.xml"});
+                         },
+                         "tessaform: --list order is no element path such as /orders/order "
+                         "(tessaform --help lists the options)\n",
+                         1,
+                         {}},
+        TypedCommandCase{"MissingSample",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--typed", "orders.xml", "missing.xml"});
+                         },
+                         "tessaform: missing.xml: No such file or directory\n",
+                         1,
+                         {}},
+        TypedCommandCase{"NotWellFormed",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", "<orders>\n<order>\n</orders>\n");
+                           return Args({"--typed", "orders.xml"});
+                         },
+                         "tessaform: orders.xml:3: Opening and ending tag mismatch: order line 2 "
+                         "and orders\n",
+                         1,
+                         {}},
+        TypedCommandCase{"OtherDocumentElement",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           dir.Write("other.xml", "<?xml version='1.0'?>\n<invoices/>");
+                           return Args({"--typed", "orders.xml", "other.xml"});
+                         },
+                         "tessaform: other.xml:2: its document element <invoices> is not "
+                         "<orders> as in the first sample\n",
+                         1,
+                         {}},
+        TypedCommandCase{"UnwritableOutputDirectory",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           return Args({"--typed", "--output-dir", "none", "orders.xml"});
+                         },
+                         "tessaform: cannot write none/OrdersBinding.h\n",
+                         1,
+                         {}}),
+    [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });
+
+}  // namespace
