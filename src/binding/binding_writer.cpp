@@ -249,6 +249,11 @@ class BindingPrinter {
            field.valueType != ValueType::kString;
   }
 
+  // Empty markup is no markup: the field then stays the empty string.
+  static bool IsRequired(const BoundField& field) {
+    return !field.repeated && !field.optional && field.kind != BoundField::Kind::kMarkup;
+  }
+
   void EmitStruct(const BoundType& type) {
     p_.Emit({{"T", type.name},
              {"fields",
@@ -315,7 +320,7 @@ class BindingPrinter {
         {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
          {"uri", Literal(field.name.uri)},
          {"local", Literal(field.name.local)},
-         {"required", !field.repeated && !field.optional ? "true" : "false"},
+         {"required", IsRequired(field) ? "true" : "false"},
          {"repeated", field.repeated ? "true" : "false"},
          {"value", SpellingOf(field.valueType).table},
          {"type", holdsStruct

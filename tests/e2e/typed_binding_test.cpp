@@ -157,6 +157,13 @@ CHECK(doc.e[0].z == "007");)"},
                   R"(CHECK(doc.p.class_ == "x");
 CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
 CHECK(doc.code == "a < b");)"},
+        TypedCase{"EmptyMarkup",
+                  {"<r><m>a <b>b</b></m><m/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.m.size() == 2);
+CHECK(doc.m[0].markup == "a <b>b</b>");
+CHECK(doc.m[1].markup.empty());)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
