@@ -1,5 +1,6 @@
-// The runtime of typed bindings, through the hand-written binding of
-// binding_fixture/orders.xml and a small one with markup written here.
+// The runtime of typed bindings, through the bindings that the generator
+// writes at build time for binding_samples/orders.xml, and for the two notes
+// samples, which hold markup and a bool.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/binding_fixture/OrdersBinding.h"
+#include "NotesBinding.h"
+#include "OrdersBinding.h"
 #include "support/test_support.h"
 
 namespace tf = tessaform::detail;
@@ -35,63 +37,6 @@ void PrintTo(const Orders& document, std::ostream* out) {
 
 }  // namespace orders
 
-// A binding with a kMarkup field and a bool, its tables written as the
-// generator writes them.
-namespace notes {
-
-struct Note {
-  bool urgent = false;
-  std::optional<std::string> content;
-};
-
-struct Notes {
-  std::vector<Note> note;
-  std::optional<bool> flag;
-};
-
-const tf::FieldTable kNoteFields[] = {
-    {tf::FieldTable::kAttribute, "", "urgent", true, false, tf::ValueType::kBool, nullptr,
-     [](void* o) -> void* { return &static_cast<Note*>(o)->urgent; }, nullptr},
-    {tf::FieldTable::kMarkup, "", "", false, false, tf::ValueType::kString, nullptr,
-     [](void* o) -> void* { return &static_cast<Note*>(o)->content.emplace(); }, nullptr},
-};
-const tf::TypeTable kNoteType = {kNoteFields, 2};
-
-const tf::FieldTable kNotesFields[] = {
-    {tf::FieldTable::kElement, "", "note", false, true, tf::ValueType::kString, &kNoteType,
-     [](void* o) -> void* { return &static_cast<Notes*>(o)->note.emplace_back(); },
-     [](void* o) { static_cast<Notes*>(o)->note.pop_back(); }},
-    {tf::FieldTable::kElement, "", "flag", false, false, tf::ValueType::kBool, nullptr,
-     [](void* o) -> void* { return &static_cast<Notes*>(o)->flag.emplace(); }, nullptr},
-};
-const tf::TypeTable kNotesType = {kNotesFields, 2};
-const tf::RootTable kRoot = {"", "notes", &kNotesType};
-
-Notes ReadString(std::string_view xml, const tessaform::ReadOptions& options = {}) {
-  Notes document{};
-  tf::ReadText(xml, kRoot, &document, options, nullptr);
-  return document;
-}
-
-std::string WriteString(const Notes& document) {
-  tf::XmlWriter w;
-  w.Open("notes");
-  for (const Note& note : document.note) {
-    w.Open("note");
-    w.Attribute("urgent", note.urgent);
-    if (note.content) w.Markup(*note.content);
-    w.Close("note");
-  }
-  if (document.flag) {
-    w.Open("flag");
-    w.Text(*document.flag);
-    w.Close("flag");
-  }
-  w.Close("notes");
-  return w.Document();
-}
-
-}  // namespace notes
 
 namespace {
 
@@ -101,7 +46,7 @@ using orders::Orders;
 
 const std::string kFixture = TESSAFORM_BINDING_FIXTURE;
 
-// What binding_fixture/orders.xml holds.
+// What binding_samples/orders.xml holds.
 Orders FixtureOrders() {
   Orders expected;
   expected.order.push_back(
@@ -360,13 +305,13 @@ TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {
                                               "</notes>");
   ASSERT_EQ(read.note.size(), 2u);
   EXPECT_TRUE(read.note[0].urgent);
-  EXPECT_EQ(read.note[0].content, inner);
+  EXPECT_EQ(read.note[0].markup, inner);
   EXPECT_FALSE(read.note[1].urgent);
-  EXPECT_EQ(read.note[1].content, std::nullopt);
+  EXPECT_EQ(read.note[1].markup, "");
   const notes::Notes again = notes::ReadString(notes::WriteString(read));
   ASSERT_EQ(again.note.size(), 2u);
-  EXPECT_EQ(again.note[0].content, inner);
-  EXPECT_EQ(again.note[1].content, std::nullopt);
+  EXPECT_EQ(again.note[0].markup, inner);
+  EXPECT_EQ(again.note[1].markup, "");
 }
 
 TEST(BindingStreamTest, HandsOverEachRecordAndKeepsNone) {
