@@ -3,9 +3,10 @@
 # as errors in build/ (g++), whose generator must give tests/data's expected
 # files, and in build-clang/ (clang++), then in
 # build-sanitize/ as a debug build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the thread test under ThreadSanitizer in
+# UndefinedBehaviorSanitizer, and the thread tests under ThreadSanitizer in
 # build-tsan/. Then, where clang's fuzzer runtime is present, fuzzes the
-# pipeline and the runtime for a minute each in build-fuzz/.
+# pipeline, the runtime and the typed reader for a minute each in
+# build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
@@ -29,14 +30,14 @@ run_suite build-clang -DCMAKE_CXX_COMPILER=clang++
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DTESSAFORM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
-# The thread test alone under ThreadSanitizer, in a build of its own.
+# The thread tests alone under ThreadSanitizer, in a build of their own.
 echo "== building build-tsan"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAFORM_WERROR=ON \
   -DTESSAFORM_TSAN=ON >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target tessaform_thread_test
+cmake --build build-tsan --parallel "$jobs" --target tessaform_thread_test tessaform_binding_test
 echo "== testing build-tsan"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error \
-  -R '^ThreadTest[.]'
+  -R '^(ThreadTest|BindingThreadTest)[.]'
 
 fuzzer_probe=$(mktemp -d)
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
