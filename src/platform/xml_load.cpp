@@ -242,14 +242,25 @@ xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
   return entity;
 }
 
+// A parameter entity referenced in the internal subset may declare any
+// entity, read or not: XML then allows a reference to an entity declared
+// nowhere. libxml2 notes such a reference only once it has read the entity,
+// so it is noted here, where the entity is refused.
+void NoteParameterEntityReference(xmlParserCtxtPtr parser) {
+  if (parser && parser->inSubset == 1) parser->hasPErefs = 1;
+}
+
 #if LIBXML_VERSION >= 21400
-xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
+xmlParserErrors RefuseResource(void* parser, const char*, const char*, xmlResourceType type,
                                xmlParserInputFlags, xmlParserInputPtr* input) {
+  if (type == XML_RESOURCE_PARAMETER_ENTITY)
+    NoteParameterEntityReference(static_cast<xmlParserCtxtPtr>(parser));
   *input = nullptr;
   return XML_IO_ENOENT;
 }
 #else
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr parser) {
+  NoteParameterEntityReference(parser);
   return nullptr;
 }
 
@@ -353,7 +364,7 @@ class LoadScope {
     sax->serror = RecordError;
 #endif
 #if LIBXML_VERSION >= 21400
-    xmlCtxtSetResourceLoader(parser, RefuseResource, nullptr);
+    xmlCtxtSetResourceLoader(parser, RefuseResource, parser);
 #endif
     t_load = &load_;
   }

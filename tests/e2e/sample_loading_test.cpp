@@ -80,10 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UndeclaredElement", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r><a>1</a></r>",
                  "/r/a\n1\n", 0},
         // An undeclared entity is a well-formedness error only without an
-        // external subset or under standalone="yes".
+        // external subset or a parameter entity reference, or under
+        // standalone="yes".
         LoadCase{"UndeclaredEntityBesideUnreadExternalDtd",
                  "<!DOCTYPE r SYSTEM \"missing.dtd\"><r><a>&u;</a></r>", "/r/a\n\n", 0},
         LoadCase{"UndeclaredEntityWithoutDtd", "<r><a>&u;</a></r>", kLoadFailure, 1},
+        LoadCase{"UndeclaredEntityBesideUnreadParameterEntity",
+                 "<!DOCTYPE r [<!ENTITY % p SYSTEM \"x.mod\"> %p;]><r><a>x&e;y</a></r>",
+                 "/r/a\nxy\n", 0},
+        LoadCase{"UndeclaredEntityInAttributeBesideUnreadParameterEntity",
+                 "<!DOCTYPE r [<!ENTITY % p SYSTEM \"x.mod\"> %p;]><r><a b=\"x&e;y\">1</a></r>",
+                 "/r/a\n1\n", 0},
+        LoadCase{"UndeclaredEntityBesideUnreferencedParameterEntity",
+                 "<!DOCTYPE r [<!ENTITY % p SYSTEM \"x.mod\">]><r><a>x&e;y</a></r>", kLoadFailure,
+                 1},
+        LoadCase{"UndeclaredEntityBesideUnreadParameterEntityUnderStandalone",
+                 "<?xml version=\"1.0\" standalone=\"yes\"?>"
+                 "<!DOCTYPE r [<!ENTITY % p SYSTEM \"x.mod\"> %p;]><r><a>x&e;y</a></r>",
+                 kLoadFailure, 1},
         LoadCase{"UndeclaredEntityUnderStandalone",
                  "<?xml version=\"1.0\" standalone=\"yes\"?>"
                  "<!DOCTYPE r SYSTEM \"missing.dtd\"><r><a>&u;</a></r>",

@@ -164,6 +164,13 @@ CHECK(doc.code == "a < b");)"},
                   R"(CHECK(doc.m.size() == 2);
 CHECK(doc.m[0].markup == "a <b>b</b>");
 CHECK(doc.m[1].markup.empty());)"},
+        // The parameter entity might have declared e: it stands for nothing.
+        TypedCase{"UndeclaredEntityBesideUnreadParameterEntity",
+                  {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'x.mod'> %p;]><r><a b='x&e;y'>x&e;y</a></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.a.b == "xy");
+CHECK(doc.a.text == std::optional<std::string>("xy"));)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
