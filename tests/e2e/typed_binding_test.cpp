@@ -157,6 +157,8 @@ CHECK(doc.e[0].z == "007");)"},
                   R"(CHECK(doc.p.class_ == "x");
 CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
 CHECK(doc.code == "a < b");)"},
+        TypedCase{
+            "EmptyDocumentElement", {"<r/>"}, "sample", "SampleBinding", "CHECK(doc == doc);"},
         TypedCase{"EmptyMarkup",
                   {"<r><m>a <b>b</b></m><m/></r>"},
                   "sample",
