@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "child_run.h"
+#include "instructions.h"
 #include "parser_build.h"
 #include "report.h"
 #include "run_output.h"
 #include "samples.h"
+#include "typed_build.h"
 
 namespace fs = std::filesystem;
 
@@ -74,13 +77,37 @@ Options ParseOptions(int argc, char* argv[]) {
   return options;
 }
 
+// What tessaform generated from sample 1, built for the benchmark.
+struct Programs {
+  fs::path parser;
+  fs::path typed;
+};
+
 struct Tool {
   const char* name;
   std::vector<std::string> command;
+  fs::path output = {};  // a file it writes, removed before each run; empty for none
+  bool ownClock = false;  // prints the time of what it measures, which is taken for its wall time
 };
 
+// The typed binding reads sample 1 whole and record by record, and writes it
+// after an untimed read; libxml2 writes its DOM as the reference of that.
+void AddTypedTools(std::vector<Tool>& tools, const std::string& file, const fs::path& typed,
+                   const fs::path& workDir) {
+  using namespace tool_names;
+  const fs::path xmllintOutput = workDir / "xmllint-output.xml";
+  const fs::path typedOutput = workDir / "typed-output.xml";
+  tools.push_back({kTypedRead, {typed.string(), "read", file}});
+  tools.push_back({kTypedStream, {typed.string(), "stream", file}});
+  tools.push_back({kXmllintWrite,
+                   {"xmllint", "--noblanks", file, "--output", xmllintOutput.string()},
+                   xmllintOutput});
+  tools.push_back({kTypedWrite, {typed.string(), "write", file, typedOutput.string()}, typedOutput,
+                   true});
+}
+
 std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
-                           const fs::path& parser) {
+                           const Programs& programs, const fs::path& workDir) {
   using namespace tool_names;
   std::vector<Tool> tools{
       {kTessaform, {tessaform.string()}},
@@ -89,9 +116,10 @@ std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
       {kXmlstarlet, {"xmlstarlet", "el", "-u"}},
   };
   if (sample.small) tools.push_back({kXmllint, {"xmllint", "--noout"}});
-  if (sample.file.filename() == sample_names::kRecords)
-    tools.push_back({kParser, {parser.string()}});
+  const bool isRecords = sample.file.filename() == sample_names::kRecords;
+  if (isRecords) tools.push_back({kParser, {programs.parser.string()}});
   for (Tool& tool : tools) tool.command.push_back(sample.file.string());
+  if (isRecords) AddTypedTools(tools, sample.file.string(), programs.typed, workDir);
   return tools;
 }
 
@@ -115,6 +143,22 @@ void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const Ch
     tool.failureOutput = FailureLine(files);
 }
 
+// The driver of the typed binding prints "write seconds S" first.
+double OwnSeconds(const fs::path& stdoutFile) {
+  const std::string kKey = "write seconds ";
+  const std::string line = FirstLine(stdoutFile);
+  if (line.compare(0, kKey.size(), kKey) != 0)
+    throw std::runtime_error("no \"" + kKey + "\" in " + stdoutFile.string() + ": " + line);
+  return std::stod(line.substr(kKey.size()));
+}
+
+ChildRun RunTool(const Tool& tool, const Options& options, const ChildFiles& files) {
+  if (!tool.output.empty()) fs::remove(tool.output);  // replacing a file would cost more
+  ChildRun run = RunChild(tool.command, files, options.timeoutSeconds);
+  if (tool.ownClock && run.Succeeded()) run.seconds = OwnSeconds(files.stdoutFile);
+  return run;
+}
+
 bool HasTimedOut(const ToolRuns& tool) { return !tool.runs.empty() && tool.runs.back().timedOut; }
 
 // One round of a sample: every tool once.
@@ -126,19 +170,18 @@ void MeasureRound(SampleRuns& measured, const std::vector<Tool>& tools, int roun
     const std::size_t index = (round + turn) % tools.size();
     ToolRuns& tool = measured.tools[index];
     if (HasTimedOut(tool)) continue;  // another timeout would only stretch the run
-    const ChildRun run = RunChild(tools[index].command, files, options.timeoutSeconds);
-    RecordRun(measured, tool, run, files);
+    RecordRun(measured, tool, RunTool(tools[index], options, files), files);
   }
 }
 
 // Each round measures every sample, so that a slow spell of the machine falls
 // on the samples and tools of one round alike rather than on one sample.
 std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const Options& options,
-                                       const fs::path& parser, const ChildFiles& files) {
+                                       const Programs& programs, const ChildFiles& files) {
   std::vector<std::vector<Tool>> tools;
   std::vector<SampleRuns> measured;
   for (const Sample& sample : samples) {
-    tools.push_back(ToolsFor(sample, options.tessaform, parser));
+    tools.push_back(ToolsFor(sample, options.tessaform, programs, files.workDir));
     measured.push_back({sample, fs::file_size(sample.file), 0, {}});
     for (const Tool& tool : tools.back()) measured.back().tools.push_back({tool.name, {}, {}, {}});
   }
@@ -153,6 +196,24 @@ std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const
   return measured;
 }
 
+// Once: the counts do not vary from run to run, and callgrind is slow.
+InstructionCounts MeasureInstructions(const fs::path& cut, const fs::path& typed,
+                                      const Options& options, const ChildFiles& files) {
+  using namespace tool_names;
+  std::cerr << "== counting instructions on " << cut.filename().string() << "\n";
+  const std::string file = cut.string();
+  return {cut,
+          fs::file_size(cut),
+          {
+              CountInstructions(kXmllintNoblanks, {"xmllint", "--noblanks", "--noout", file},
+                                files, options.timeoutSeconds),
+              CountInstructions(kTypedRead, {typed.string(), "read", file}, files,
+                                options.timeoutSeconds),
+              CountInstructions(kTypedStream, {typed.string(), "stream", file}, files,
+                                options.timeoutSeconds),
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -160,15 +221,20 @@ int main(int argc, char* argv[]) {
   try {
     const std::vector<Sample> samples =
         PrepareSamples(options.scratch, fs::absolute("examples/config.xml"));
-    const fs::path parser = BuildParser(options.scratch / sample_names::kRecords, options.tessaform,
-                                        options.scratch / "parser");
+    const fs::path cut =
+        EnsureRecordsCut(options.scratch, sample_names::kRecordsCut, kRecordsCutCount);
+    const Programs programs{BuildParser(options.scratch / sample_names::kRecords,
+                                        options.tessaform, options.scratch / "parser"),
+                            BuildTyped(options.tessaform, options.scratch / "typed")};
     const ChildFiles files{options.scratch / "work", options.scratch / "work" / "stdout.txt",
                            options.scratch / "work" / "stderr.txt"};
     fs::create_directories(files.workDir);
 
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
-    PrintReport(MeasureSamples(samples, options, parser, files), settings);
+    const InstructionCounts instructions =
+        MeasureInstructions(cut, programs.typed, options, files);
+    PrintReport(MeasureSamples(samples, options, programs, files), settings, instructions);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";
     return 1;

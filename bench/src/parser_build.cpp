@@ -7,8 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "child_run.h"
-#include "run_output.h"
+#include "program_build.h"
 
 namespace fs = std::filesystem;
 
@@ -35,26 +34,6 @@ void WriteFile(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;
   if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
-
-// Runs one step of the build; its output stays in `logs` for a look when it fails.
-void RunStep(const std::string& name, const std::vector<std::string>& command,
-             const fs::path& workDir, const fs::path& logs) {
-  const ChildFiles files{workDir, logs / (name + ".out"), logs / (name + ".err")};
-  const ChildRun run = RunChild(command, files, 600);
-  if (run.Succeeded()) return;
-  throw std::runtime_error("building the parser: " + name + " failed (" + run.Outcome() +
-                           "): " + FailureLine(files) + "; see " + files.stderrFile.string());
-}
-
-fs::path OnlyFileWithExtension(const fs::path& dir, const std::string& extension) {
-  std::vector<fs::path> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == extension) found.push_back(entry.path());
-  if (found.size() != 1)
-    throw std::runtime_error("tessaform wrote " + std::to_string(found.size()) + " " + extension +
-                             " files into " + dir.string() + ", not one");
-  return found.front();
 }
 
 }  // namespace
@@ -147,30 +126,14 @@ std::string DriverSource(const ParserShape& shape, const std::string& headerName
 }
 
 fs::path BuildParser(const fs::path& sample, const fs::path& tessaform, const fs::path& dir) {
-  // tessaform lives in <build>/src; the runtime it generates for is in the same tree.
-  const fs::path build = tessaform.parent_path().parent_path();
-  const fs::path runtime = build / "runtime" / "libtessaform_runtime.a";
-  if (!fs::exists(runtime))
-    throw std::runtime_error("no " + runtime.string() + ": build the target tessaform_runtime in " +
-                             build.string());
-  const fs::path generated = dir / "generated";
-  const fs::path logs = dir / "logs";
+  const ProgramBuild build{"the parser", dir};
   std::cerr << "== building the parser of " << sample.filename().string() << " in " << dir.string()
             << "\n";
-  fs::remove_all(generated);
-  fs::create_directories(generated);
-  fs::create_directories(logs);
-
-  RunStep("tessaform", {tessaform.string(), sample.string()}, generated, logs);
-  fs::remove(logs / "tessaform.out");  // the leaf dump, as big as the sample
-  const fs::path header = OnlyFileWithExtension(generated, ".h");
+  build.Prepare();
+  build.Run("tessaform", {tessaform.string(), sample.string()}, build.Generated());
+  fs::remove(build.Logs() / "tessaform.out");  // the leaf dump, as big as the sample
+  const fs::path header = OnlyFileWithExtension(build.Generated(), ".h");
   const ParserShape shape = ReadParserShape(ReadFile(header));
-  WriteFile(generated / "driver.cpp", DriverSource(shape, header.filename().string()));
-
-  RunStep("configure",
-          {"cmake", "-S", fs::absolute("bench/parser").string(), "-B", (dir / "build").string(),
-           "-DTESSAFORM_BUILD=" + build.string(), "-DGENERATED_DIR=" + generated.string()},
-          dir, logs);
-  RunStep("build", {"cmake", "--build", (dir / "build").string(), "--parallel"}, dir, logs);
-  return dir / "build" / "parser";
+  WriteFile(build.Generated() / "driver.cpp", DriverSource(shape, header.filename().string()));
+  return build.Compile("parser", tessaform);
 }

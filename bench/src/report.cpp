@@ -78,6 +78,15 @@ std::string SizeText(std::uintmax_t bytes) {
 
 std::string MicrosText(double seconds) { return Fixed(seconds * 1e6, 2) + " us"; }
 
+std::string MillionsText(double count) { return Fixed(count / 1e6, 1) + " million"; }
+
+// 462229865 as 462,229,865.
+std::string GroupedText(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 std::string Show(Figure figure, Formatter format) { return figure ? format(*figure) : "-"; }
 
 std::string RatioText(Figure value, Figure reference) {
@@ -94,6 +103,33 @@ const ToolRuns& FindTool(const SampleRuns& sample, std::string_view name) {
   for (const ToolRuns& tool : sample.tools)
     if (tool.tool == name) return tool;
   throw std::logic_error("no tool " + std::string(name));
+}
+
+// The programs generated from sample 1 and the write of its DOM, each with the
+// tool it is read against; the reference of the write has none.
+struct ProgramRow {
+  const char* tool;
+  const char* reference;
+};
+
+constexpr ProgramRow kProgramRows[] = {
+    {tool_names::kParser, tool_names::kXmllintNoblanks},
+    {tool_names::kTypedRead, tool_names::kXmllintNoblanks},
+    {tool_names::kTypedStream, tool_names::kXmllintNoblanks},
+    {tool_names::kXmllintWrite, nullptr},
+    {tool_names::kTypedWrite, tool_names::kXmllintWrite},
+};
+
+bool IsProgramRow(std::string_view tool) {
+  for (const ProgramRow& row : kProgramRows)
+    if (tool == row.tool) return true;
+  return false;
+}
+
+Figure CountOf(const InstructionCounts& instructions, std::string_view tool) {
+  for (const InstructionCount& count : instructions.counts)
+    if (count.tool == tool && count.count) return static_cast<double>(*count.count);
+  return std::nullopt;
 }
 
 Figure SecondsPerLeaf(const SampleRuns& sample) {
@@ -155,7 +191,34 @@ Target CleanExitTarget(const std::vector<SampleRuns>& samples) {
           failures.empty()};
 }
 
-std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
+// The typed binding of sample 1, read whole, read record by record and written.
+std::vector<Target> TypedTargets(const SampleRuns& records,
+                                 const InstructionCounts& instructions) {
+  using namespace tool_names;
+  const ToolRuns& read = FindTool(records, kTypedRead);
+  const ToolRuns& xmllint = FindTool(records, kXmllintNoblanks);
+  const std::string cut = instructions.file.filename().string();
+  return {
+      TimeTarget("1", "typed Read, every value read: wall <= 0.5x xmllint --noblanks --noout", read,
+                 xmllint, 0.5),
+      RatioTarget("1", "typed Read: peak memory <= 0.3x xmllint --noblanks --noout",
+                  MedianMib(read), MedianMib(xmllint), 0.3, MibText),
+      RatioTarget("1",
+                  "typed ReadEachRecord, every value read: peak memory <= 0.05x xmllint "
+                  "--noblanks --noout",
+                  MedianMib(FindTool(records, kTypedStream)), MedianMib(xmllint), 0.05, MibText),
+      TimeTarget("1", "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
+                 FindTool(records, kTypedWrite), FindTool(records, kXmllintWrite), 0.5),
+      RatioTarget("1",
+                  "typed Read on " + cut +
+                      ": instructions <= 0.9x xmllint --noblanks --noout (callgrind)",
+                  CountOf(instructions, kTypedRead), CountOf(instructions, kXmllintNoblanks), 0.9,
+                  MillionsText),
+  };
+}
+
+std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples,
+                                    const InstructionCounts& instructions) {
   using namespace sample_names;
   using namespace tool_names;
   const SampleRuns& records = FindSample(samples, kRecords);
@@ -163,7 +226,7 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
   const ToolRuns& groups20k = FindTool(FindSample(samples, kSections20k), kTessaform);
   const ToolRuns& groups40k = FindTool(FindSample(samples, kSections40k), kTessaform);
   const Figure seconds40k = MedianSeconds(groups40k);
-  return {
+  std::vector<Target> targets{
       TimeTarget("1", "wall <= 1.2x xmllint --noblanks --noout", FindTool(records, kTessaform),
                  FindTool(records, kXmllintNoblanks), 1.2),
       RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
@@ -188,6 +251,9 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples) {
       SmallSampleTarget(FindSample(samples, kSettings)),
       CleanExitTarget(samples),
   };
+  const std::vector<Target> typed = TypedTargets(records, instructions);
+  targets.insert(targets.begin() + 4, typed.begin(), typed.end());  // after the parser's
+  return targets;
 }
 
 void PrintHeader(const RunSettings& settings) {
@@ -207,7 +273,7 @@ void PrintSample(const SampleRuns& sample) {
   const std::string size = SizeText(sample.bytes);
   const std::string leaves = sample.leaves ? std::to_string(sample.leaves) : "-";
   for (const ToolRuns& tool : sample.tools) {
-    if (tool.tool == tool_names::kParser) continue;     // its own table, against xmllint
+    if (IsProgramRow(tool.tool)) continue;              // their own table
     const bool first = &tool == &sample.tools.front();  // tessaform, which the ratios divide
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 first ? sample.sample.label.c_str() : "",
@@ -228,27 +294,48 @@ void PrintFigures(const std::vector<SampleRuns>& samples) {
   for (const SampleRuns& sample : samples) PrintSample(sample);
 }
 
-// The generated parser next to the DOM it is read against.
-void PrintParser(const std::vector<SampleRuns>& samples) {
+// The programs generated from sample 1, each next to what it is read against.
+void PrintPrograms(const std::vector<SampleRuns>& samples) {
   const SampleRuns& records = FindSample(samples, sample_names::kRecords);
-  const ToolRuns& parser = FindTool(records, tool_names::kParser);
-  const ToolRuns& xmllint = FindTool(records, tool_names::kXmllintNoblanks);
-  const Figure seconds = MedianSeconds(parser);
-  const Figure mib = MedianMib(parser);
   std::printf(
-      "\n| sample | file | tool | status | wall (median) | peak RSS (median) "
-      "| parser / xmllint --noblanks --noout: time | memory |\n"
-      "|---|---|---|---|--:|--:|--:|--:|\n");
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", records.sample.label.c_str(),
-              records.sample.file.filename().c_str(), parser.tool.c_str(), Status(parser).c_str(),
-              Show(seconds, SecondsText).c_str(), Show(mib, MibText).c_str(),
-              RatioText(seconds, MedianSeconds(xmllint)).c_str(),
-              RatioText(mib, MedianMib(xmllint)).c_str());
+      "\n| sample | file | program | status | wall (median) | peak RSS (median) | against "
+      "| time | memory |\n"
+      "|---|---|---|---|--:|--:|---|--:|--:|\n");
+  for (const ProgramRow& row : kProgramRows) {
+    const ToolRuns& tool = FindTool(records, row.tool);
+    const bool first = &row == &kProgramRows[0];
+    const Figure seconds = MedianSeconds(tool);
+    const Figure mib = MedianMib(tool);
+    const ToolRuns* reference = row.reference ? &FindTool(records, row.reference) : nullptr;
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                first ? records.sample.label.c_str() : "",
+                first ? records.sample.file.filename().c_str() : "", tool.tool.c_str(),
+                Status(tool).c_str(), Show(seconds, SecondsText).c_str(), Show(mib, MibText).c_str(),
+                reference ? reference->tool.c_str() : "",
+                reference ? RatioText(seconds, MedianSeconds(*reference)).c_str() : "",
+                reference ? RatioText(mib, MedianMib(*reference)).c_str() : "");
+  }
 }
 
-void PrintTargets(const std::vector<SampleRuns>& samples) {
+// Each count next to the first, the reference.
+void PrintInstructions(const InstructionCounts& instructions) {
+  const std::string& reference = instructions.counts.front().tool;
+  const Figure referenceCount = CountOf(instructions, reference);
+  std::printf(
+      "\n| file | size | tool | instructions (callgrind) | / %s |\n|---|--:|---|--:|--:|\n",
+      reference.c_str());
+  for (const InstructionCount& count : instructions.counts) {
+    const bool first = &count == &instructions.counts.front();
+    std::printf("| %s | %s | %s | %s | %s |\n", first ? instructions.file.filename().c_str() : "",
+                first ? SizeText(instructions.bytes).c_str() : "", count.tool.c_str(),
+                count.count ? GroupedText(*count.count).c_str() : "failed",
+                first ? "" : RatioText(CountOf(instructions, count.tool), referenceCount).c_str());
+  }
+}
+
+void PrintTargets(const std::vector<SampleRuns>& samples, const InstructionCounts& instructions) {
   std::printf("\n| sample | target | measured | result |\n|---|---|---|---|\n");
-  for (const Target& target : EvaluateTargets(samples))
+  for (const Target& target : EvaluateTargets(samples, instructions))
     std::printf("| %s | %s | %s | %s |\n", target.sample.c_str(), target.goal.c_str(),
                 target.measured.c_str(), target.met ? "met" : "missed");
 }
@@ -273,24 +360,34 @@ void PrintGroupsReference(const std::vector<SampleRuns>& samples) {
       ratio ? (Fixed(*ratio, 2) + "x").c_str() : "-");
 }
 
-void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
+void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings,
+                const InstructionCounts& instructions) {
   std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
               MibText(settings.floorKib / 1024.0).c_str());
   PrintGroupsReference(samples);
-  const ToolRuns& parser =
-      FindTool(FindSample(samples, sample_names::kRecords), tool_names::kParser);
-  if (!parser.output.empty()) std::printf("- the parser printed: `%s`\n", parser.output.c_str());
+  const SampleRuns& records = FindSample(samples, sample_names::kRecords);
+  for (const ProgramRow& row : kProgramRows) {
+    const ToolRuns& program = FindTool(records, row.tool);
+    if (!program.output.empty())
+      std::printf("- %s printed: `%s`\n", program.tool.c_str(), program.output.c_str());
+  }
   for (const SampleRuns& sample : samples)
     for (const ToolRuns& tool : sample.tools)
       if (FailedRuns(tool) != 0) PrintFailure(sample, tool);
+  for (const InstructionCount& count : instructions.counts)
+    if (!count.count)
+      std::printf("- %s under callgrind on %s: %s\n", count.tool.c_str(),
+                  instructions.file.filename().c_str(), count.failure.c_str());
 }
 
 }  // namespace
 
-void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings) {
+void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings,
+                 const InstructionCounts& instructions) {
   PrintHeader(settings);
   PrintFigures(samples);
-  PrintParser(samples);
-  PrintTargets(samples);
-  PrintNotes(samples, settings);
+  PrintPrograms(samples);
+  PrintInstructions(instructions);
+  PrintTargets(samples, instructions);
+  PrintNotes(samples, settings, instructions);
 }

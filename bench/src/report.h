@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "instructions.h"
 #include "samples.h"
 
 // Names the targets look the reference tools up by.
@@ -15,6 +16,12 @@ inline const char kXmllintStream[] = "xmllint --stream --noout";
 inline const char kXmlstarlet[] = "xmlstarlet el -u";
 inline const char kXmllint[] = "xmllint --noout";
 inline const char kParser[] = "parser";  // generated from sample 1, with its driver
+// The typed binding of sample 1, with bench/typed/driver.cpp, and the
+// reference of its write.
+inline const char kTypedRead[] = "typed Read";
+inline const char kTypedStream[] = "typed ReadEachRecord";
+inline const char kTypedWrite[] = "typed Write";  // its own clock, after an untimed Read
+inline const char kXmllintWrite[] = "xmllint --noblanks --output";
 }  // namespace tool_names
 
 struct ToolRuns {
@@ -28,7 +35,9 @@ struct SampleRuns {
   Sample sample;
   std::uintmax_t bytes = 0;
   std::uint64_t leaves = 0;     // from tessaform's leaf dump, 0 if it never succeeded
-  std::vector<ToolRuns> tools;  // tessaform first; the parser, on sample 1 only, last
+  // tessaform first, then the reference tools; on sample 1 then the
+  // programs generated from it and xmllint's write.
+  std::vector<ToolRuns> tools;
 };
 
 struct RunSettings {
@@ -38,4 +47,5 @@ struct RunSettings {
 };
 
 // Prints the figures, the targets and any failure, as Markdown.
-void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings);
+void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings,
+                 const InstructionCounts& instructions);

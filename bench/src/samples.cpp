@@ -104,17 +104,17 @@ void WriteRecord(TextSink& out, Lcg& random, std::uint64_t id) {
   out << "        </record>\n";
 }
 
-void WriteRecords(TextSink& out) {
-  const std::uint64_t kRecordCount = 250000;
+// Any count writes the first records of sample 1, byte for byte.
+void WriteRecords(TextSink& out, std::uint64_t recordCount) {
   Lcg random(1);
   out << kDeclaration << "<export>\n    <meta>\n";
   Leaf(out, "        ", "name", "customer export");
   Leaf(out, "        ", "created", "2024-03-01T08:00:00Z");
   Leaf(out, "        ", "source", "orders-db");
   out << "    </meta>\n    <records>\n";
-  for (std::uint64_t id = 1; id <= kRecordCount; ++id) WriteRecord(out, random, id);
+  for (std::uint64_t id = 1; id <= recordCount; ++id) WriteRecord(out, random, id);
   out << "    </records>\n";
-  Leaf(out, "    ", "total", std::to_string(kRecordCount));
+  Leaf(out, "    ", "total", std::to_string(recordCount));
   out << "</export>\n";
 }
 
@@ -238,6 +238,10 @@ fs::path EnsureSample(const fs::path& dir, const std::string& name, const Sample
   return file;
 }
 
+SampleWriter Records(std::uint64_t count) {
+  return [count](TextSink& out) { WriteRecords(out, count); };
+}
+
 }  // namespace
 
 std::vector<Sample> PrepareSamples(const fs::path& dir, const fs::path& configXml) {
@@ -247,11 +251,16 @@ std::vector<Sample> PrepareSamples(const fs::path& dir, const fs::path& configXm
     return [count](TextSink& out) { WriteSections(out, count); };
   };
   return {
-      {"1 list-heavy", EnsureSample(dir, kRecords, WriteRecords)},
+      {"1 list-heavy", EnsureSample(dir, kRecords, Records(kRecordCount))},
       {"2 many groups", EnsureSample(dir, kSections20k, sections(20000))},
       {"2 many groups", EnsureSample(dir, kSections40k, sections(40000))},
       {"3 deep", EnsureSample(dir, kDeep, WriteDeep)},
       {"4 small", fs::absolute(configXml), true},
       {"4 small", EnsureSample(dir, kSettings, WriteSettings), true},
   };
+}
+
+fs::path EnsureRecordsCut(const fs::path& dir, const std::string& name, std::uint64_t count) {
+  fs::create_directories(dir);
+  return EnsureSample(dir, name, Records(count));
 }

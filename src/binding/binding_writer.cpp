@@ -91,8 +91,11 @@ $Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options)
 }
 
 $streams$
+// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const $Root$& document, const std::string& path) {
-  ::tessaform::detail::WriteFile(path, WriteString(document));
+  ::tessaform::detail::XmlWriter w;
+  tessaform_internal::WriteElement(w, document);
+  ::tessaform::detail::WriteFile(path, w.Document());
 }
 
 std::string WriteString(const $Root$& document) {
