@@ -101,6 +101,10 @@ std::string NodeText(const xmlNode* node) {
     std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
     return AsText(text.get());
   }
+  // The usual value, a lone text, needs no buffer that grows.
+  const xmlNode* only = node->children;
+  if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+    return AsText(only->content);
   std::string text;
   AppendDescendantText(node, text);
   return text;

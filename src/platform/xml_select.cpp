@@ -2,6 +2,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/xml_tree.h"
@@ -39,45 +40,47 @@ bool IsName(std::string_view step) {
   return true;
 }
 
-// Takes the next step off the front of `rest`; false when it is none of the
-// steps of a path of names. Parsed as walked, since a parser asks for a path
-// once for every value it reads.
-bool TakeStep(std::string_view& rest, Step& step) {
-  const std::string_view text = rest.substr(0, rest.find('/'));
-  rest.remove_prefix(text.size() == rest.size() ? text.size() : text.size() + 1);
-  if (text == "text()") {
-    step = {Step::kText, {}};
-  } else if (text == "comment()") {
-    step = {Step::kComment, {}};
-  } else {
-    step = {Step::kElement, text};
-  }
-  return step.kind != Step::kElement || IsName(text);
+// Takes the next step off the front of `rest`. Parsed as walked, since a
+// parser asks for a path once for every value it reads.
+Step TakeStep(std::string_view& rest) {
+  const std::size_t slash = rest.find('/');
+  const std::string_view text = rest.substr(0, slash);
+  rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+  if (text == "text()") return {Step::kText, {}};
+  if (text == "comment()") return {Step::kComment, {}};
+  return {Step::kElement, text};
 }
 
 // The steps after the leading '/' of an absolute path; false for any query
 // that is not a path of names, which goes to XPath.
 bool IsNamePath(std::string_view steps) {
   if (!steps.empty() && steps.back() == '/') return false;
-  Step step;
   do {
-    if (!TakeStep(steps, step)) return false;
+    const Step step = TakeStep(steps);
+    if (step.kind == Step::kElement && !IsName(step.name)) return false;
   } while (!steps.empty());
   return true;
 }
 
-std::string_view View(const xmlChar* text) {
-  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+// Takes the C string `written` off the front of `name`; false when `name`
+// does not start with it. Compares as it goes, without measuring `written`
+// first: most names that a step is tried on differ in their first byte.
+bool TakeWritten(std::string_view& name, const xmlChar* written) {
+  std::size_t i = 0;
+  for (; written[i]; ++i) {
+    if (i == name.size() || name[i] != static_cast<char>(written[i])) return false;
+  }
+  name.remove_prefix(i);
+  return true;
 }
 
 // The element's name as written: "prefix:local" or "local".
 bool HasWrittenName(const xmlNode* node, std::string_view name) {
-  const std::string_view local = View(node->name);
-  if (!node->ns || !node->ns->prefix) return name == local;
-  const std::string_view prefix = View(node->ns->prefix);
-  return name.size() == prefix.size() + 1 + local.size() &&
-         name.compare(0, prefix.size(), prefix) == 0 && name[prefix.size()] == ':' &&
-         name.substr(prefix.size() + 1) == local;
+  if (node->ns && node->ns->prefix) {
+    if (!TakeWritten(name, node->ns->prefix) || name.empty() || name.front() != ':') return false;
+    name.remove_prefix(1);
+  }
+  return TakeWritten(name, node->name) && name.empty();
 }
 
 bool Matches(const xmlNode* node, const Step& step) {
@@ -96,8 +99,7 @@ bool Matches(const xmlNode* node, const Step& step) {
 // order, until it returns true; returns whether it did.
 template <class Found>
 bool Visit(xmlNodePtr node, std::string_view steps, Found& found) {
-  Step step;
-  TakeStep(steps, step);
+  const Step step = TakeStep(steps);
   for (xmlNodePtr child = node->children; child; child = child->next) {
     if (!Matches(child, step)) continue;
     if (steps.empty() ? found(child) : Visit(child, steps, found)) return true;

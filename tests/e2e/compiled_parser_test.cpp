@@ -32,14 +32,10 @@ struct ParserCase {
 
 void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
 
-// Prints every list and every entry: "list T n", then one line per record
-// with " field=[value]" per field, then "entry E=[value]" per entry.
-std::string DriverSource(const ParserCase& c) {
+// Prints every list and every entry of `parser`: "list T n", then one line
+// per record with " field=[value]" per field, then "entry E=[value]" per entry.
+std::string PrintingSource(const ParserCase& c) {
   std::ostringstream s;
-  s << "#include <cstdio>\n#include \"" << c.header << ".h\"\n"
-    << "int main(int, char* argv[]) {\n"
-    << "  " << c.className << " parser(argv[1]);\n"
-    << "  if (!parser.Parse()) {\n    std::printf(\"parse failed\\n\");\n    return 0;\n  }\n";
   for (const ExpectedList& list : c.lists) {
     s << "  std::printf(\"list " << list.type << " %zu\\n\", parser.Get" << list.type
       << "().size());\n"
@@ -52,8 +48,32 @@ std::string DriverSource(const ParserCase& c) {
     s << "  std::printf(\"entry " << entry << "=[%s]\\n\", parser.GetXMLValueByType(" << c.className
       << "::" << entry << ").c_str());\n";
   }
-  s << "  return 0;\n}\n";
   return s.str();
+}
+
+// Parses the file and prints what the parser read.
+std::string DriverSource(const ParserCase& c) {
+  return "#include <cstdio>\n#include \"" + c.header + ".h\"\n" +
+         "int main(int, char* argv[]) {\n" + "  " + c.className + " parser(argv[1]);\n" +
+         "  if (!parser.Parse()) {\n    std::printf(\"parse failed\\n\");\n    return 0;\n  }\n" +
+         PrintingSource(c) + "  return 0;\n}\n";
+}
+
+// Parses the file, then removes it (argv[2] "remove") or cuts it short
+// (argv[2] "break"), parses it again and prints what the parser holds then.
+std::string ReparsingDriverSource(const ParserCase& c) {
+  return "#include <cstdio>\n#include <cstring>\n#include \"" + c.header + ".h\"\n" +
+         "int main(int, char* argv[]) {\n" + "  " + c.className + " parser(argv[1]);\n" +
+         "  if (!parser.Parse()) return 1;\n"
+         "  if (std::strcmp(argv[2], \"remove\") == 0) {\n"
+         "    if (std::remove(argv[1]) != 0) return 1;\n"
+         "  } else {\n"
+         "    std::FILE* file = std::fopen(argv[1], \"w\");\n"
+         "    if (!file || std::fputs(\"<config><name>\", file) < 0 || std::fclose(file) != 0)"
+         " return 1;\n"
+         "  }\n"
+         "  std::printf(\"second Parse() %s\\n\", parser.Parse() ? \"true\" : \"false\");\n" +
+         PrintingSource(c) + "  return 0;\n}\n";
 }
 
 RunResult Shell(const std::string& command, const std::string& workDir) {
@@ -62,19 +82,24 @@ RunResult Shell(const std::string& command, const std::string& workDir) {
 
 // Generates the parser of `c` into `dir` and writes its driver; returns the
 // sources to compile.
-std::string Generate(const ParserCase& c, const TempDir& dir) {
+std::string Generate(const ParserCase& c, const TempDir& dir, const std::string& driver) {
   dir.Write(c.sampleFile, c.sample);
   EXPECT_EQ(RunProgram(TESSAFORM_EXE, {c.sampleFile}, dir.path()).status, 0);
-  dir.Write("driver.cpp", DriverSource(c));
+  dir.Write("driver.cpp", driver);
   return c.header + ".cpp driver.cpp";
 }
 
-// Builds the driver of `c` in `dir` with the project's compiler; returns
-// what the compiler printed, which must be nothing.
-RunResult BuildDriver(const ParserCase& c, const TempDir& dir) {
+// Builds `driver` for the parser of `c` in `dir` with the project's
+// compiler; returns what the compiler printed, which must be nothing.
+RunResult BuildDriver(const ParserCase& c, const TempDir& dir,
+                      const std::string& driver) {
   return Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " +
-                   Generate(c, dir) + " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
+                   Generate(c, dir, driver) + " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
                dir.path());
+}
+
+RunResult BuildDriver(const ParserCase& c, const TempDir& dir) {
+  return BuildDriver(c, dir, DriverSource(c));
 }
 
 std::string ReadWithDriver(const TempDir& dir, const std::string& file) {
@@ -101,7 +126,7 @@ TEST_P(CompiledParserTest, ClangAcceptsTheGeneratedCode) {
   const std::string clang = TESSAFORM_CLANGXX;
   if (clang.empty()) GTEST_SKIP() << "clang++ is not installed";
   const RunResult check = Shell(clang + " -fsyntax-only " + TESSAFORM_PARSER_CFLAGS + " -I. " +
-                                    Generate(GetParam(), dir_) + " 2>&1",
+                                    Generate(GetParam(), dir_, DriverSource(GetParam())) + " 2>&1",
                                 dir_.path());
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, "") << "clang++ must accept the generated code without warnings";
@@ -542,5 +567,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "<shop><owner>O</owner><x:data xmlns:x='urn:x'><items/></x:data></shop>",
                      "list Item 0\nentry Owner=[O]\n"}),
     [](const testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
+
+// A Parse() that fails leaves the lists as the last Parse() that succeeded
+// filled them; the document is gone, so every entry reads empty.
+const ParserCase kReparsedConfig{
+    "ReparsedConfig",
+    "config.xml",
+    "ConfigParser",
+    "CConfigParser",
+    "<config><name>demo</name><version>1.0</version><items>"
+    "<item><id>1</id><label>First</label></item>"
+    "<item><id>2</id><label>Second</label></item></items></config>",
+    "",
+    "",
+    "",
+    "",
+    {{"Item", {"id", "label"}}},
+    {"Name", "Version"}};
+
+TEST(ReparseTest, AFailedParseKeepsTheRecordsAndEmptiesTheEntries) {
+  const TempDir dir;
+  const RunResult build = BuildDriver(kReparsedConfig, dir, ReparsingDriverSource(kReparsedConfig));
+  ASSERT_EQ(build.status, 0) << build.out;
+  const char kAfter[] =
+      "second Parse() false\nlist Item 2\n id=[1] label=[First]\n id=[2] label=[Second]\n"
+      "entry Name=[]\nentry Version=[]\n";
+  for (const char* change : {"remove", "break"}) {
+    dir.Write("read.xml", kReparsedConfig.sample);
+    const RunResult run = RunProgram(dir.path() + "/driver", {"read.xml", change}, dir.path());
+    EXPECT_EQ(run.status, 0) << change << "\n" << run.err;
+    EXPECT_EQ(run.out, kAfter) << change;
+  }
+}
 
 }  // namespace

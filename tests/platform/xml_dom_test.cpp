@@ -206,6 +206,38 @@ TEST_F(XmlDomTest, SelectsNodesWithXPath) {
   }
 }
 
+// A step names an element as written, in full: neither a part nor more of
+// its name, nor its prefix or local name alone.
+TEST_F(XmlDomTest, NameStepsMatchWholeWrittenNames) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  ASSERT_TRUE(document->load(dir_.Write(
+      "names.xml", "<r xmlns:x='urn:x' xmlns:xy='urn:y'><name>1</name><x:name>2</x:name>"
+                   "<xy:name>3</xy:name><names>4</names><n>5</n></r>")));
+  IXMLDOMElementPtr root = document->GetdocumentElement();
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"name", "1"},   {"x:name", "2"}, {"xy:name", "3"}, {"names", "4"}, {"n", "5"},
+      {"nam", ""},     {"namess", ""},  {"x:nam", ""},    {"x:", ""},     {"x", ""},
+      {"y:name", ""},  {":name", ""},   {"x:names", ""},  {"xyz:name", ""}};
+  for (const auto& [step, text] : cases) {
+    const IXMLDOMNodePtr found = root->selectSingleNode(step);
+    EXPECT_EQ(found ? std::string(found->Gettext()) : std::string(), text) << step;
+  }
+}
+
+// An element reads as all text below it, of one node or of many.
+TEST_F(XmlDomTest, ElementsReadTheTextBelowThem) {
+  IXMLDOMDocument2Ptr document = NewDocument();
+  ASSERT_TRUE(document->load(dir_.Write(
+      "texts.xml", "<r><a>one</a><b><![CDATA[two]]></b><c>th<![CDATA[r]]>ee</c>"
+                   "<d>f<i>ou</i>r</d><e/><f><!--x--></f><g>a long value that needs a block</g></r>")));
+  IXMLDOMElementPtr root = document->GetdocumentElement();
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"a", "one"}, {"b", "two"}, {"c", "three"}, {"d", "four"}, {"e", ""}, {"f", ""},
+      {"g", "a long value that needs a block"}};
+  for (const auto& [step, text] : cases)
+    EXPECT_EQ(std::string(root->selectSingleNode(step)->Gettext()), text) << step;
+}
+
 TEST(ComRuntimeTest, CreatesOnlyKnownClassesAfterStart) {
   void* object = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_FreeThreadedDOMDocument40, nullptr, CLSCTX_INPROC_SERVER,
