@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"T", "Item"}, {"v", "$T$"}},
                   "\t$T$ a$T$ = $v$;\n",
                   "\tItem aItem = $T$;\r\n"},
+        PrintCase{"LineFeedsInAHoleBecomeCrLf", {{"x", "1\n2"}}, "a$x$b\n", "a1\r\n2b\r\n"},
         PrintCase{"EmptyHoleInALineKeepsTheLine", {{"x", ""}}, "[$x$]\n\t$x$;\n", "[]\r\n\t;\r\n"},
         PrintCase{"BlockTextTakesTheLinesIndentation",
                   {{"x", "a;\n\nb;"}},
@@ -67,6 +68,19 @@ TEST(CodePrinterCallbackTest, InnerVariablesHideOuterOnesAndFileVariablesComeLas
          "$c$\n$T$\n");
   p.Emit("$T$\n");
   EXPECT_EQ(p.Text(), "File Outer\r\nInner\r\nOuter\r\nFileT\r\n");
+}
+
+// A callback is the caller's object itself: what it keeps between calls stays
+// the caller's, and a const one runs too.
+TEST(CodePrinterCallbackTest, RunsTheCallersCallableNotACopy) {
+  struct Counter {
+    int runs = 0;
+    void operator()() { ++runs; }
+  } counter;
+  const auto constant = [] {};
+  CodePrinter p;
+  p.Emit({{"c", counter}, {"k", constant}}, "$c$$k$$c$\n\t$c$\n");
+  EXPECT_EQ(counter.runs, 3);
 }
 
 TEST(CodePrinterErrorTest, HoleWithoutValueOrEndThrows) {
