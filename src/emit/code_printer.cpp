@@ -6,10 +6,9 @@ namespace {
 
 // The hole's name when `line` holds only indentation and one hole.
 bool IsBlockHole(std::string_view line, std::string_view& indent, std::string_view& name) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos || line[start] != '$' || line.size() < start + 3 ||
-      line.back() != '$')
-    return false;
+  std::size_t start = 0;  // find_first_not_of would call memchr for each character
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  if (line.size() < start + 3 || line[start] != '$' || line.back() != '$') return false;
   name = line.substr(start + 1, line.size() - start - 2);
   indent = line.substr(0, start);
   return name.find('$') == std::string_view::npos;
