@@ -196,7 +196,7 @@ class BindingPrinter {
              {"equality", [&] { EmitEquality(false); }},
              {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
             kHeader);
-    return p_.Text();
+    return p_.TakeText();
   }
 
   std::string Source() {
@@ -226,7 +226,7 @@ class BindingPrinter {
              {"equality", [&] { EmitEquality(true); }},
              {"streams", [&] { EmitStreams(kStream); }}},
             kSource);
-    return p_.Text();
+    return p_.TakeText();
   }
 
  private:

@@ -31,6 +31,11 @@ class FramePush {
 
 }  // namespace
 
+CodePrinter::CodePrinter(FileVars fileVars, std::size_t expectedSize)
+    : fileVars_(std::move(fileVars)) {
+  text_.reserve(expectedSize);
+}
+
 void CodePrinter::Emit(Vars vars, std::string_view text) {
   const FramePush frame(frames_, vars);
   while (!text.empty()) {

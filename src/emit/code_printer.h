@@ -17,6 +17,7 @@
 // instead of copying them: what they name must outlive the call, as
 // temporaries written in the call's braces do.
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -60,11 +61,15 @@ class CodePrinter {
   using Vars = std::initializer_list<Var>;
   using FileVars = std::vector<std::pair<std::string, std::string>>;
 
-  explicit CodePrinter(FileVars fileVars = {}) : fileVars_(std::move(fileVars)) {}
+  // Room for `expectedSize` bytes is made at once, so that the text need not
+  // move as it grows.
+  explicit CodePrinter(FileVars fileVars = {}, std::size_t expectedSize = 0);
 
   void Emit(Vars vars, std::string_view text);
   void Emit(std::string_view text) { Emit({}, text); }
   const std::string& Text() const { return text_; }
+  // Hands the text over without a copy; the printer is done then.
+  std::string TakeText() { return std::move(text_); }
 
  private:
   Value Lookup(std::string_view name) const;

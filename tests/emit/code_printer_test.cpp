@@ -92,6 +92,17 @@ TEST(CodePrinterCallbackTest, RunsTheCallersCallableNotACopy) {
   EXPECT_EQ(counter.runs, 3);
 }
 
+TEST(CodePrinterBufferTest, WritesIntoTheRoomItWasGivenAndHandsItOver) {
+  const std::string line = "abcdefghijklmnopqrstuvwxyz\n";  // 28 bytes written with its CR
+  CodePrinter p({}, 4 * 28);
+  const char* const room = p.Text().data();
+  for (int i = 0; i < 4; ++i) p.Emit(line);
+  EXPECT_EQ(p.Text().data(), room);
+  const std::string text = p.TakeText();
+  EXPECT_EQ(text.data(), room);
+  EXPECT_EQ(text.size(), 4u * 28u);
+}
+
 TEST(CodePrinterErrorTest, HoleWithoutValueOrEndThrows) {
   CodePrinter p;
   EXPECT_THROW(p.Emit("a $missing$\n"), std::logic_error);
