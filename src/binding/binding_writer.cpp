@@ -199,7 +199,7 @@ class BindingPrinter {
              {"equality", [&] { EmitEquality(false); }},
              {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
             kHeader);
-    return p_.Text();
+    return p_.TakeText();
   }
 
   std::string Source() {
@@ -229,7 +229,7 @@ class BindingPrinter {
              {"equality", [&] { EmitEquality(true); }},
              {"streams", [&] { EmitStreams(kStream); }}},
             kSource);
-    return p_.Text();
+    return p_.TakeText();
   }
 
  private:

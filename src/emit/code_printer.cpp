@@ -6,10 +6,9 @@ namespace {
 
 // The hole's name when `line` holds only indentation and one hole.
 bool IsBlockHole(std::string_view line, std::string_view& indent, std::string_view& name) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos || line[start] != '$' || line.size() < start + 3 ||
-      line.back() != '$')
-    return false;
+  std::size_t start = 0;  // find_first_not_of would call memchr for each character
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  if (line.size() < start + 3 || line[start] != '$' || line.back() != '$') return false;
   name = line.substr(start + 1, line.size() - start - 2);
   indent = line.substr(0, start);
   return name.find('$') == std::string_view::npos;
@@ -32,6 +31,11 @@ class FramePush {
 
 }  // namespace
 
+CodePrinter::CodePrinter(FileVars fileVars, std::size_t expectedSize)
+    : fileVars_(std::move(fileVars)) {
+  text_.reserve(expectedSize);
+}
+
 void CodePrinter::Emit(Vars vars, std::string_view text) {
   const FramePush frame(frames_, vars);
   while (!text.empty()) {
@@ -44,7 +48,7 @@ void CodePrinter::Emit(Vars vars, std::string_view text) {
       EmitBlock(indent, Lookup(name), lineFeed);
     } else {
       EmitLine(line);
-      if (lineFeed) Put("\n");
+      if (lineFeed) EndLine();
     }
     text.remove_prefix(lineFeed ? end + 1 : text.size());
   }
@@ -66,7 +70,7 @@ void CodePrinter::EmitLine(std::string_view line) {
   for (std::size_t hole = line.find('$'); hole != std::string_view::npos; hole = line.find('$')) {
     const std::size_t end = line.find('$', hole + 1);
     if (end == std::string_view::npos) throw std::logic_error("unclosed template hole");
-    Put(line.substr(0, hole));
+    PutPart(line.substr(0, hole));
     const Value value = Lookup(line.substr(hole + 1, end - hole - 1));
     if (value.IsCallback()) {
       value.Run();
@@ -75,7 +79,7 @@ void CodePrinter::EmitLine(std::string_view line) {
     }
     line.remove_prefix(end + 1);
   }
-  Put(line);
+  PutPart(line);
 }
 
 void CodePrinter::EmitBlock(std::string_view indent, const Value& value, bool lineFeed) {
@@ -86,24 +90,30 @@ void CodePrinter::EmitBlock(std::string_view indent, const Value& value, bool li
     value.Run();
   } else {
     Put(value.Text());
-    if (lineFeed) Put("\n");
+    if (lineFeed) EndLine();
   }
   indent_.resize(outer);
 }
 
-// Indents each line that holds text; empty lines stay empty.
+// A value may hold line feeds; a template line holds none.
 void CodePrinter::Put(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view part = text.substr(0, end);
-    if (!part.empty()) {
-      if (atLineStart_) text_ += indent_;
-      text_ += part;
-      atLineStart_ = false;
-    }
-    if (end == std::string_view::npos) return;
-    text_ += "\r\n";
-    atLineStart_ = true;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    PutPart(text.substr(0, end));
+    EndLine();
     text.remove_prefix(end + 1);
   }
+  PutPart(text);
+}
+
+// Indents each line that holds text; empty lines stay empty.
+void CodePrinter::PutPart(std::string_view part) {
+  if (part.empty()) return;
+  if (atLineStart_) text_ += indent_;
+  text_ += part;
+  atLineStart_ = false;
+}
+
+void CodePrinter::EndLine() {
+  text_ += "\r\n";
+  atLineStart_ = true;
 }

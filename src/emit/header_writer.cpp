@@ -40,12 +40,32 @@ const char kEnumeration[] = R"tpl(enum EmDataType
 };
 )tpl";
 
+const char kField[] = "string $field$;\n";
+const char kEntry[] = "$entry$,\n";
+const char kListAccessor[] = "vector<$T$>& Get$T$();\n";
+const char kListMember[] = "vector<$T$> m_v$T$;\n";
+
+// Room for the whole file, so that the printer makes its buffer once. The
+// hole names of an entry or a field line outweigh its indentation and CR;
+// the other templates, doubled for theirs, fit in kOnceRoom with the banner.
+std::size_t ExpectedSize(const GeneratedNames& names) {
+  const std::size_t kOnceRoom = 4096;
+  std::size_t size = kOnceRoom + 3 * names.safeParserName.size();
+  for (const GeneratedEntry& entry : names.entries) size += sizeof kEntry + entry.identifier.size();
+  for (const GeneratedList& list : names.lists) {
+    size += 2 * (sizeof kStruct + sizeof kListAccessor + sizeof kListMember) +
+            8 * list.typeName.size();
+    for (const GeneratedField& field : list.fields) size += sizeof kField + field.identifier.size();
+  }
+  return size;
+}
+
 void EmitStruct(CodePrinter& p, const GeneratedList& list) {
   p.Emit({{"T", list.typeName},
           {"fields",
            [&] {
              for (const GeneratedField& field : list.fields)
-               p.Emit({{"field", field.identifier}}, "string $field$;\n");
+               p.Emit({{"field", field.identifier}}, kField);
            }}},
          kStruct);
 }
@@ -54,7 +74,7 @@ void EmitEnumeration(CodePrinter& p, const GeneratedNames& names) {
   p.Emit({{"entries",
            [&] {
              for (const GeneratedEntry& entry : names.entries)
-               p.Emit({{"entry", entry.identifier}}, "$entry$,\n");
+               p.Emit({{"entry", entry.identifier}}, kEntry);
            }}},
          kEnumeration);
 }
@@ -71,16 +91,16 @@ void EmitClass(CodePrinter& p, const GeneratedNames& names) {
              if (hasEnumeration) EmitEnumeration(p, names);
            }},
           {"value_accessor", hasEnumeration ? "string GetXMLValueByType(EmDataType emType);" : ""},
-          {"list_accessors", [&] { EmitForEachList(p, names, "vector<$T$>& Get$T$();\n"); }},
+          {"list_accessors", [&] { EmitForEachList(p, names, kListAccessor); }},
           {"document", hasEnumeration ? "IXMLDOMDocument2Ptr m_pXmlDoc;" : ""},
-          {"lists", [&] { EmitForEachList(p, names, "vector<$T$> m_v$T$;\n"); }}},
+          {"lists", [&] { EmitForEachList(p, names, kListMember); }}},
          kClass);
 }
 
 }  // namespace
 
 GeneratedFile HeaderFile(const GeneratedNames& names) {
-  CodePrinter p({{"N", names.safeParserName}});
+  CodePrinter p({{"N", names.safeParserName}}, ExpectedSize(names));
   p.Emit({{"banner", [&] { EmitBanner(p); }},
           {"structs",
            [&] {
@@ -88,5 +108,5 @@ GeneratedFile HeaderFile(const GeneratedNames& names) {
            }},
           {"class", [&] { EmitClass(p, names); }}},
          kHeader);
-  return {names.parserName + ".h", p.Text()};
+  return {names.parserName + ".h", p.TakeText()};
 }

@@ -119,13 +119,32 @@ string C$N$::GetXMLValueByType(EmDataType emType)
 	}
 })tpl";
 
+const char kRow[] = R"tpl({C$N$::EmDataType::$entry$, _T("$xpath$")},
+)tpl";
+
+// Room for the whole file, so that the printer makes its buffer once. The
+// hole names of a row or a field line outweigh its indentation and CR; the
+// other templates, doubled for theirs, fit in kOnceRoom with the banner.
+std::size_t ExpectedSize(const GeneratedNames& names) {
+  const std::size_t kOnceRoom = 4096;
+  const std::size_t n = names.safeParserName.size();
+  std::size_t size = kOnceRoom + names.parserName.size();
+  for (const GeneratedEntry& entry : names.entries)
+    size += sizeof kRow + n + entry.identifier.size() + entry.xpath.size();
+  for (const GeneratedList& list : names.lists) {
+    size += 2 * (sizeof kListBlock + sizeof kListAccessor) + 9 * list.typeName.size() + n +
+            list.xpath.size();
+    for (const GeneratedField& field : list.fields)  // kField is the longer field line
+      size += sizeof kField + list.typeName.size() + field.identifier.size() + field.step.size();
+  }
+  return size;
+}
+
 void EmitTable(CodePrinter& p, const GeneratedNames& names) {
   p.Emit({{"rows",
            [&] {
              for (const GeneratedEntry& entry : names.entries)
-               p.Emit({{"entry", entry.identifier}, {"xpath", entry.xpath}},
-                      R"tpl({C$N$::EmDataType::$entry$, _T("$xpath$")},
-)tpl");
+               p.Emit({{"entry", entry.identifier}, {"xpath", entry.xpath}}, kRow);
            }}},
          kTable);
 }
@@ -159,7 +178,7 @@ void EmitParse(CodePrinter& p, const GeneratedNames& names) {
 
 GeneratedFile SourceFile(const GeneratedNames& names) {
   const bool hasEnumeration = names.HasEnumeration();
-  CodePrinter p({{"N", names.safeParserName}, {"file", names.parserName}});
+  CodePrinter p({{"N", names.safeParserName}, {"file", names.parserName}}, ExpectedSize(names));
   p.Emit({{"banner", [&] { EmitBanner(p); }},
           {"table",
            [&] {
@@ -177,5 +196,5 @@ GeneratedFile SourceFile(const GeneratedNames& names) {
              if (hasEnumeration) p.Emit(kValueAccessor);
            }}},
          kSource);
-  return {names.parserName + ".cpp", p.Text()};
+  return {names.parserName + ".cpp", p.TakeText()};
 }
