@@ -153,15 +153,32 @@ TEST(BindingSamplesTest, MustShareTheDocumentElement) {
   }
 }
 
-TEST(BindingSamplesTest, TellWhereOneIsNotWellFormed) {
+struct BrokenCase {
+  const char* name;
+  const char* sample;
+  int line;  // of libxml2's first error
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingBrokenSampleTest : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BindingBrokenSampleTest, TellsWhereItIsNotWellFormed) {
   try {
-    BindingOf({"<r>\n<a>\n</r>"});
+    BindingOf({GetParam().sample});
     FAIL() << "no failure";
   } catch (const SampleFailure& failure) {
-    EXPECT_EQ(failure.line, 3);
+    EXPECT_EQ(failure.line, GetParam().line);
     EXPECT_NE(failure.message, "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, BindingBrokenSampleTest,
+    testing::Values(BrokenCase{"UnclosedElement", "<r>\n<a>\n</r>", 3},
+                    // libxml2 goes on with blank text, but without the element.
+                    BrokenCase{"DoubleHyphenInCommentBeforeTheElement", "<!--a--b--><r> </r>", 1}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 TEST(BindingNamesTest, FollowTheFirstSample) {
   const Binding binding =
