@@ -116,7 +116,7 @@ const char kRow[] =
  $drop$},
 )tpl";
 
-const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$& v) {
+const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$&$v$) {
   w.Open("$written$");
   $declarations$
   $fields$
@@ -330,6 +330,7 @@ class BindingPrinter {
   void EmitWriteFunction(std::size_t t) {
     const BoundType& type = binding_.types[t];
     p_.Emit({{"Q", Qualified(t)},
+             {"v", type.fields.empty() ? "" : " v"},  // unused then
              {"written", Literal(type.written)},
              {"declarations",
               [&] {

@@ -193,6 +193,39 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
   EXPECT_EQ(binding.rootDeclarations[1].uri, "urn:x");
 }
 
+struct NamespaceCase {
+  const char* name;
+  const char* sampleFile;
+  const char* cppNamespace;  // the default one, from the file's stem
+};
+
+void PrintTo(const NamespaceCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingNamespaceTest : public testing::TestWithParam<NamespaceCase> {};
+
+TEST_P(BindingNamespaceTest, ComesFromTheStem) {
+  TempDir dir;
+  const std::string path = dir.Write(GetParam().sampleFile, "<r/>");
+  const Binding binding = MakeBinding(ReadSampleShapes({path}), path, {});
+  EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
+  EXPECT_TRUE(IsNamespaceName(binding.cppNamespace));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stems, BindingNamespaceTest,
+    testing::Values(NamespaceCase{"Plain", "orders.xml", "orders"},
+                    NamespaceCase{"NoIdentifier", "my-doc.xml", "my_doc"},
+                    NamespaceCase{"TakenByTheCode", "std.xml", "std_binding"},
+                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"}),
+    [](const testing::TestParamInfo<NamespaceCase>& info) { return info.param.name; });
+
+TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a", true},     {"a::b", true},       {"_x", true},    {"3mf", false}, {"a::3b", false},
+      {"std", false},  {"tessaform", false}, {"a::", false},  {"", false},    {"a-b", false}};
+  for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
+}
+
 TEST(BindingNamesTest, UndeclareTheDefaultNamespaceForElementsWithout) {
   const Binding binding = BindingOf({"<r xmlns='urn:r'><a xmlns=''>1</a></r>"});
   const BoundField& a = binding.types[binding.root].fields.front();

@@ -186,6 +186,19 @@ CHECK(doc.R == "r");)"},
 CHECK(doc.x.size() == 2);
 CHECK(doc.x[1] == 3);
 CHECK(doc.x_2 == 2);)"},
+        // The struct has no field for the writer to use.
+        TypedCase{"EmptyDocumentElement",
+                  {"<r/>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc == sample::R{});
+CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
+        // _1 gives the type 1 before it is told from an identifier.
+        TypedCase{"TypeNameThatStartsWithADigit",
+                  {"<r><_1 a='x'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc._1.a == "x");)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
