@@ -157,6 +157,14 @@ CHECK(doc.e[0].z == "007");)"},
                   R"(CHECK(doc.p.class_ == "x");
 CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
 CHECK(doc.code == "a < b");)"},
+        // The markup declares what the names in it need from outside it.
+        TypedCase{"MarkupKeepsTheNamespacesOfItsNames",
+                  {"<feed xmlns='urn:atom' xmlns:m='urn:m'><div xmlns='urn:x'>one "
+                   "<a href='h' m:k='v' xml:lang='en'>two <b>3</b></a> <m:c/></div></feed>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
+                     "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
