@@ -814,7 +814,9 @@ TYPED_JOBS = 6  # the most documents compiled at once by default
 # document other than Python does; a difference of any other cause is a fault.
 DECODER_CAUSE = ("libxml2's decoder (glibc iconv) composes characters that Python's leaves "
                  "apart: equal once normalised (NFC)")
-TYPED_DESIGN_LIMITS = frozenset((DECODER_CAUSE,))
+BLANK_STRUCT_TEXT_CAUSE = ("text of white space only is no value of an element that has "
+                           "attributes, holds elements elsewhere, or is the document element")
+TYPED_DESIGN_LIMITS = frozenset((DECODER_CAUSE, BLANK_STRUCT_TEXT_CAUSE))
 # Stages of documents that take no part in the comparison: no fault of the binding.
 NOT_WELL_FORMED, PYTHON_REFUSES = "not well-formed", "python"
 NOT_COMPARED = (NOT_WELL_FORMED, PYTHON_REFUSES)
@@ -948,6 +950,8 @@ def value_failures(kind, lost, added):
         cause = "%s %s" % (kind, "changed" if want and got else "lost" if want else "added")
         if want and got and normalised(want) == normalised(got):
             cause = DECODER_CAUSE
+        elif want and all(not v.strip(BLANK) for v in want) and got == [""] * len(want):
+            cause = BLANK_STRUCT_TEXT_CAUSE
         failures.append(Failure("values", cause, "%s: %s" % (
             " @".join(place), difference(want[0] if want else None, got[0] if got else None))))
     return failures
@@ -1066,8 +1070,12 @@ def typed_build_and_run(result, directory, sample_name, source_dir, build_dir):
 
 def typed_check_document(path, build_dir, source_dir, tool, keep):
     result = TypedResult(path)
-    if os.path.getsize(path) > TYPED_MAX_BYTES:
-        result.too_large = True
+    try:
+        result.too_large = os.path.getsize(path) > TYPED_MAX_BYTES
+    except OSError as error:
+        result.failures.append(Failure("checker", "the document cannot be opened", str(error)))
+        return result
+    if result.too_large:
         return result
     directory = tempfile.mkdtemp(prefix="realdoc-typed-")
     sample_name = os.path.basename(path)
