@@ -135,7 +135,9 @@ class BindingMaker {
       fields.push_back(field);
     }
     if (element.mixed) {
-      fields.emplace_back(BoundField::Kind::kMarkup, QName{});
+      BoundField field(BoundField::Kind::kMarkup, QName{});
+      field.optional = element.contentHolders < element.occurrences;
+      fields.push_back(field);
       return fields;
     }
     for (const ChildShape& child : element.children) {

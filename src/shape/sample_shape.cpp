@@ -166,6 +166,7 @@ class ShapeReader {
       if (count > 1) child.repeated = true;
     }
     const bool blank = IsBlank(done.text);
+    if (done.hadChild || !done.text.empty()) ++element.contentHolders;
     if (done.hadChild) {
       element.mixed = element.mixed || !blank;
     } else {

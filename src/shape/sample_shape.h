@@ -46,6 +46,7 @@ struct ElementShape {
   ValueKinds wholeText;                    // of every occurrence without child elements
   ValueKinds ownText;  // of each occurrence with text that is not white space only
   std::size_t textHolders = 0;
+  std::size_t contentHolders = 0;  // occurrences with text or child elements
   bool mixed = false;  // text that is not white space only beside child elements
   bool isStruct() const { return !attributes.empty() || !children.empty(); }
 };

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string}"},
         ShapeCase{
             "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P}"},
+        ShapeCase{"MixedContentThatSomeOccurrenceLacksIsOptional",
+                  {"<r><p>one <b>two</b></p><p/></r>"},
+                  "P{markup:string?} R{p:P[]}"},
         ShapeCase{"TwoPrefixesOfOneNamespaceAreOneName",
                   {"<r xmlns:a='urn:u' xmlns:b='urn:u'><a:x>1</a:x><b:x>2</b:x></r>"},
                   "R{x:int[]}"},

@@ -165,6 +165,14 @@ CHECK(doc.code == "a < b");)"},
                   "SampleBinding",
                   R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
                      "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
+        TypedCase{"MixedContentThatSomeOccurrenceLacks",
+                  {"<r><p>one <b>two</b></p><p></p><p><!--c--></p></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.size() == 3);
+CHECK(doc.p[0].markup == std::optional<std::string>("one <b>two</b>"));
+CHECK(!doc.p[1].markup);
+CHECK(doc.p[2].markup == std::optional<std::string>("<!--c-->"));)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
