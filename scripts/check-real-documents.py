@@ -25,7 +25,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import unicodedata
 from collections import Counter
 from dataclasses import dataclass, field
 from xml.dom import Node, minidom
@@ -810,13 +809,11 @@ def merge_failures(failures):
 TYPED_MAX_BYTES = 4 * 1024 * 1024  # larger documents are counted, not tried
 TYPED_JOBS = 6  # the most documents compiled at once by default
 
-# What a typed binding does not keep, by design, and where libxml2 reads a
-# document other than Python does; a difference of any other cause is a fault.
-DECODER_CAUSE = ("libxml2's decoder (glibc iconv) composes characters that Python's leaves "
-                 "apart: equal once normalised (NFC)")
+# What a typed binding does not keep, by design; a difference of any other
+# cause is a fault.
 BLANK_STRUCT_TEXT_CAUSE = ("text of white space only is no value of an element that has "
                            "attributes, holds elements elsewhere, or is the document element")
-TYPED_DESIGN_LIMITS = frozenset((DECODER_CAUSE, BLANK_STRUCT_TEXT_CAUSE))
+TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE,))
 # Stages of documents that take no part in the comparison: no fault of the binding.
 NOT_WELL_FORMED, PYTHON_REFUSES = "not well-formed", "python"
 NOT_COMPARED = (NOT_WELL_FORMED, PYTHON_REFUSES)
@@ -827,13 +824,15 @@ typed mode (--typed): each document on its own is the one sample of
 clang++ (-std=c++17 -Wall -Wextra -Wpedantic: any warning is a fault) against
 the build's runtime libraries, and the g++ build reads the document, writes
 it, reads what it wrote and checks that both are equal. Python's expat then
-reads the document and the written one, names as {uri}local, and compares the
-multisets of (element path, text) of elements without child elements,
-(element path, attribute, value) and, of mixed content, (element path, inner
-text). Documents over %d MB are counted but not tried; what libxml2 refuses is
-counted as not well-formed. Differences are faults unless they are one of
-TYPED_DESIGN_LIMITS: %s.
-""" % (TYPED_MAX_BYTES >> 20, "; ".join(sorted(TYPED_DESIGN_LIMITS)))
+reads the document and the written one, names as {uri}local (an encoding
+that expat lacks is decoded by iconv first, as libxml2 decodes it), and
+compares the multisets of (element path, text) of elements without child
+elements, (element path, attribute, value) and, of mixed content, (element
+path, inner text). Documents over %d MB are counted but not tried; what
+libxml2 refuses is counted as not well-formed. Differences are faults unless
+they are one of TYPED_DESIGN_LIMITS:
+  %s.
+""" % (TYPED_MAX_BYTES >> 20, ";\n  ".join(sorted(TYPED_DESIGN_LIMITS)))
 
 TYPED_DRIVER = r"""#include "%(header)s"
 
@@ -948,17 +947,11 @@ def value_failures(kind, lost, added):
     for place in sorted(set(lost_at) | set(added_at)):
         want, got = lost_at.get(place, []), added_at.get(place, [])
         cause = "%s %s" % (kind, "changed" if want and got else "lost" if want else "added")
-        if want and got and normalised(want) == normalised(got):
-            cause = DECODER_CAUSE
-        elif want and all(not v.strip(BLANK) for v in want) and got == [""] * len(want):
+        if want and all(not v.strip(BLANK) for v in want) and got == [""] * len(want):
             cause = BLANK_STRUCT_TEXT_CAUSE
         failures.append(Failure("values", cause, "%s: %s" % (
             " @".join(place), difference(want[0] if want else None, got[0] if got else None))))
     return failures
-
-
-def normalised(values):
-    return sorted(unicodedata.normalize("NFC", value) for value in values)
 
 
 def difference(want, got):
@@ -981,9 +974,26 @@ def compare_values(result, original, written):
         result.failures += value_failures(kind, want - got, got - want)
 
 
+DECLARED_ENCODING = re.compile(rb"""^<\?xml[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["']""")
+EXPAT_ENCODINGS = frozenset(("utf-8", "utf-16", "iso-8859-1", "us-ascii"))
+
+
 def read_values(path):
+    """Expat decodes what it can itself; the other encodings are decoded by
+    iconv, as libxml2 decodes them, so that only the binding is compared."""
     with open(path, "rb") as stream:
-        return ValueReading(stream.read())
+        data = stream.read()
+    declared = DECLARED_ENCODING.match(data)
+    encoding = declared.group(1).decode("ascii").lower() if declared else ""
+    if not encoding or encoding in EXPAT_ENCODINGS:
+        return ValueReading(data)
+    status, out, err = run_command(["iconv", "-f", encoding, "-t", "UTF-8", path], None,
+                                   RUN_TIMEOUT)
+    if status != 0:
+        raise ValueError("iconv cannot decode %s: %s" % (encoding, err.decode("utf-8", "replace")
+                                                         .strip()[:80]))
+    # Text goes in as UTF-8, whatever the declaration says.
+    return ValueReading(out.decode("utf-8"))
 
 
 def libxml2_refusal(path):
