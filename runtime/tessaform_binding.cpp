@@ -202,6 +202,7 @@ struct Frame {
   std::size_t textStart;    // where this element's text or markup begins in the buffer
   std::size_t seenStart;    // where its fields' flags begin
   std::size_t cursor;       // the field to try first: the one matched last
+  std::size_t scopeStart;   // where its namespace declarations in markup begin
 };
 
 // Content kept as written: that of a kMarkup field, or inside it.
@@ -238,8 +239,10 @@ class Reader {
                             int attributeCount, const xmlChar** attributes);
   void StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
                   const xmlChar** attributes);
-  void StartMarkupChild(Name localName, Name prefix, int namespaceCount, const xmlChar** namespaces,
+  void StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
+                        const xmlChar** namespaces,
                         int attributeCount, const xmlChar** attributes);
+  void DeclareInMarkup(Name prefix, Name uri, bool written);
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
   void Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field, void* object);
@@ -271,6 +274,9 @@ class Reader {
   std::vector<Frame> frames_;
   std::vector<unsigned char> seen_;  // of each open struct, a flag per field
   std::string text_;                 // the text or markup of the open elements
+  // The namespace declarations that the markup being read holds, as
+  // prefix ("" for the default) and URI.
+  std::vector<std::pair<std::string, std::string>> markupScope_;
   std::exception_ptr stopped_;
 };
 
@@ -372,7 +378,8 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
   }
   Frame& parent = frames_.back();
   if (HoldsMarkup(parent)) {
-    StartMarkupChild(localName, prefix, namespaceCount, namespaces, attributeCount, attributes);
+    StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                     attributes);
   } else if (parent.kind == FrameKind::kStruct) {
     StartChild(parent, localName, prefix, uri, attributeCount, attributes);
   } else {
@@ -436,7 +443,8 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
   frames_.push_back(
-      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0});
+      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0,
+       markupScope_.size()});
 }
 
 void Reader::Unknown(const char* what, std::string_view name) {
@@ -463,21 +471,25 @@ void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes)
   }
 }
 
-void Reader::StartMarkupChild(Name localName, Name prefix, int namespaceCount,
+// Markup keeps the namespace declarations its names need from outside it,
+// so that it means the same wherever it is written.
+void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
                               const xmlChar** namespaces, int attributeCount,
                               const xmlChar** attributes) {
   const auto appendName = [this](Name namePrefix, Name name) {
     if (namePrefix) (text_ += View(namePrefix)) += ':';
     text_ += View(name);
   };
+  const std::size_t scopeStart = markupScope_.size();
   text_ += '<';
   appendName(prefix, localName);
-  for (int i = 0; i < namespaceCount; ++i, namespaces += 2) {
-    text_ += namespaces[0] ? " xmlns:" : " xmlns";
-    if (namespaces[0]) text_ += View(namespaces[0]);
-    text_ += "=\"";
-    AppendEscaped(text_, namespaces[1] ? View(namespaces[1]) : "", true);
-    text_ += '"';
+  for (int i = 0; i < namespaceCount; ++i, namespaces += 2)
+    DeclareInMarkup(namespaces[0], namespaces[1], true);
+  if (uri) DeclareInMarkup(prefix, uri, false);
+  for (int i = 0; i < attributeCount; ++i) {
+    const Name attributePrefix = attributes[5 * i + 1];
+    if (attributePrefix && View(attributePrefix) != "xml")
+      DeclareInMarkup(attributePrefix, attributes[5 * i + 2], false);
   }
   for (int i = 0; i < attributeCount; ++i, attributes += 5) {
     text_ += ' ';
@@ -489,6 +501,27 @@ void Reader::StartMarkupChild(Name localName, Name prefix, int namespaceCount,
   }
   text_ += '>';
   Push(localName, prefix, FrameKind::kMarkupChild, nullptr, nullptr);
+  frames_.back().scopeStart = scopeStart;
+}
+
+// Writes the declaration unless the markup read so far has it in scope, or
+// always where the document writes it.
+void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
+  const std::string_view name = prefix ? View(prefix) : "";
+  const std::string_view value = uri ? View(uri) : "";
+  if (!written) {
+    for (auto it = markupScope_.rbegin(); it != markupScope_.rend(); ++it) {
+      if (it->first != name) continue;
+      if (it->second == value) return;
+      break;
+    }
+  }
+  text_ += prefix ? " xmlns:" : " xmlns";
+  text_ += name;
+  text_ += "=\"";
+  AppendEscaped(text_, value, true);
+  text_ += '"';
+  markupScope_.emplace_back(name, value);
 }
 
 void Reader::End() {
@@ -555,6 +588,7 @@ void Reader::Pop() {
   const Frame& frame = frames_.back();
   if (frame.kind != FrameKind::kMarkupChild) text_.resize(frame.textStart);
   seen_.resize(frame.seenStart);
+  markupScope_.resize(frame.scopeStart);
   frames_.pop_back();
 }
 

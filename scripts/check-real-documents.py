@@ -25,8 +25,10 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections import Counter
 from dataclasses import dataclass, field
 from xml.dom import Node, minidom
+from xml.parsers import expat
 from xml.parsers.expat import ExpatError
 
 GENERATOR_TIMEOUT = 120
@@ -59,7 +61,7 @@ class Failure:
 
     @property
     def kind(self):
-        return LIMIT if self.cause in DESIGN_LIMITS else FAULT
+        return LIMIT if self.cause in DESIGN_LIMITS | TYPED_DESIGN_LIMITS else FAULT
 
 
 @dataclass
@@ -802,6 +804,375 @@ def merge_failures(failures):
     return list(merged.values())
 
 
+# ---------------------------------------------------------------- the typed mode
+
+TYPED_MAX_BYTES = 4 * 1024 * 1024  # larger documents are counted, not tried
+TYPED_JOBS = 6  # the most documents compiled at once by default
+
+# What a typed binding does not keep, by design; a difference of any other
+# cause is a fault.
+BLANK_STRUCT_TEXT_CAUSE = ("text of white space only is no value of an element that has "
+                           "attributes, holds elements elsewhere, or is the document element")
+TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE,))
+# Stages of documents that take no part in the comparison: no fault of the binding.
+NOT_WELL_FORMED, PYTHON_REFUSES = "not well-formed", "python"
+NOT_COMPARED = (NOT_WELL_FORMED, PYTHON_REFUSES)
+
+TYPED_HELP = """\
+typed mode (--typed): each document on its own is the one sample of
+`tessaform --typed`; the binding is compiled with a driver by g++ and by
+clang++ (-std=c++17 -Wall -Wextra -Wpedantic: any warning is a fault) against
+the build's runtime libraries, and the g++ build reads the document, writes
+it, reads what it wrote and checks that both are equal. Python's expat then
+reads the document and the written one, names as {uri}local (an encoding
+that expat lacks is decoded by iconv first, as libxml2 decodes it), and
+compares the multisets of (element path, text) of elements without child
+elements, (element path, attribute, value) and, of mixed content, (element
+path, inner text). Documents over %d MB are counted but not tried; what
+libxml2 refuses is counted as not well-formed. Differences are faults unless
+they are one of TYPED_DESIGN_LIMITS:
+  %s.
+""" % (TYPED_MAX_BYTES >> 20, ";\n  ".join(sorted(TYPED_DESIGN_LIMITS)))
+
+TYPED_DRIVER = r"""#include "%(header)s"
+
+#include <cstdio>
+
+// Reads the document, writes it, reads that again: it must be equal.
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const char* step = "read";
+  try {
+    const auto document = %(ns)s::Read(argv[1]);
+    step = "write";
+    %(ns)s::Write(document, argv[2]);
+    step = "read back";
+    if (!(%(ns)s::Read(argv[2]) == document)) {
+      std::puts("unequal: the written document reads back different");
+      return 1;
+    }
+  } catch (const tessaform::ReadError& error) {
+    std::printf("%%s: ReadError: %%s\n", step, error.what());
+    return 1;
+  } catch (const tessaform::WriteError& error) {
+    std::printf("%%s: WriteError: %%s\n", step, error.what());
+    return 1;
+  }
+  std::puts("ok");
+  return 0;
+}
+"""
+
+
+@dataclass
+class TypedResult:
+    path: str
+    too_large: bool = False
+    well_formed: bool = True
+    generated: bool = False
+    gxx_clean: bool = False
+    clang_clean: bool = False
+    read: bool = False
+    round_trip: bool = False
+    values_compared: int = 0
+    values_matched: int = 0
+    failures: list = field(default_factory=list)
+    kept_dir: str = ""
+
+
+class ValueReading:
+    """The values of a document as expat reads it, names as {uri}local.
+
+    Three multisets: (path, text) of every element without child elements,
+    (path, attribute, value) of every attribute, and (path, inner text) of
+    every element with text that is not white space only beside child elements.
+    """
+
+    # Attributes that the internal DTD defaults count, as libxml2 reports them too.
+    def __init__(self, data):
+        self.texts, self.attributes, self.mixed = Counter(), Counter(), Counter()
+        self._open = []  # per open element: path, own text, inner text, has a child
+        parser = expat.ParserCreate(namespace_separator=" ")
+        parser.buffer_text = True
+        parser.StartElementHandler = self._start
+        parser.EndElementHandler = self._end
+        parser.CharacterDataHandler = self._text
+        parser.Parse(data, True)
+
+    @staticmethod
+    def _name(expat_name):
+        uri, _, local = expat_name.rpartition(" ")
+        return "{%s}%s" % (uri, local) if uri else local
+
+    def _start(self, name, attributes):
+        parent = self._open[-1] if self._open else None
+        if parent:
+            parent[3] = True
+        path = (parent[0] if parent else "") + "/" + self._name(name)
+        for attribute, value in attributes.items():
+            self.attributes[(path, self._name(attribute), value)] += 1
+        self._open.append([path, [], [], False])
+
+    def _text(self, data):
+        self._open[-1][1].append(data)
+        self._open[-1][2].append(data)
+
+    def _end(self, _name):
+        path, own, inner, has_child = self._open.pop()
+        inner_text = "".join(inner)
+        if not has_child:
+            self.texts[(path, inner_text)] += 1
+        elif "".join(own).strip(BLANK):
+            self.mixed[(path, inner_text)] += 1
+        if self._open:
+            self._open[-1][2].append(inner_text)
+
+
+VALUE_KINDS = (("texts", "element text"), ("attributes", "attribute value"),
+               ("mixed", "mixed content's inner text"))
+
+
+def by_place(values):
+    """The values of a multiset by their place: the key without its value."""
+    places = {}
+    for key, count in sorted(values.items()):
+        places.setdefault(key[:-1], []).extend([key[-1]] * count)
+    return places
+
+
+def value_failures(kind, lost, added):
+    """One failure per place where the written document differs."""
+    lost_at, added_at = by_place(lost), by_place(added)
+    failures = []
+    for place in sorted(set(lost_at) | set(added_at)):
+        want, got = lost_at.get(place, []), added_at.get(place, [])
+        cause = "%s %s" % (kind, "changed" if want and got else "lost" if want else "added")
+        if want and all(not v.strip(BLANK) for v in want) and got == [""] * len(want):
+            cause = BLANK_STRUCT_TEXT_CAUSE
+        failures.append(Failure("values", cause, "%s: %s" % (
+            " @".join(place), difference(want[0] if want else None, got[0] if got else None))))
+    return failures
+
+
+def difference(want, got):
+    """Both values, from a little before where they first differ."""
+    if want is None or got is None:
+        return "document %s, written %s" % tuple("nothing" if v is None else short(v)
+                                                 for v in (want, got))
+    start = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b),
+                 min(len(want), len(got)))
+    skip = max(0, start - 10)
+    return "from character %d: document %s, written %s" % (start, short(want[skip:]),
+                                                           short(got[skip:]))
+
+
+def compare_values(result, original, written):
+    for attribute, kind in VALUE_KINDS:
+        want, got = getattr(original, attribute), getattr(written, attribute)
+        result.values_compared += sum(want.values())
+        result.values_matched += sum((want & got).values())
+        result.failures += value_failures(kind, want - got, got - want)
+
+
+DECLARED_ENCODING = re.compile(rb"""^<\?xml[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["']""")
+EXPAT_ENCODINGS = frozenset(("utf-8", "utf-16", "iso-8859-1", "us-ascii"))
+
+
+def read_values(path):
+    """Expat decodes what it can itself; the other encodings are decoded by
+    iconv, as libxml2 decodes them, so that only the binding is compared."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    declared = DECLARED_ENCODING.match(data)
+    encoding = declared.group(1).decode("ascii").lower() if declared else ""
+    if not encoding or encoding in EXPAT_ENCODINGS:
+        return ValueReading(data)
+    status, out, err = run_command(["iconv", "-f", encoding, "-t", "UTF-8", path], None,
+                                   RUN_TIMEOUT)
+    if status != 0:
+        raise ValueError("iconv cannot decode %s: %s" % (encoding, err.decode("utf-8", "replace")
+                                                         .strip()[:80]))
+    # Text goes in as UTF-8, whatever the declaration says.
+    return ValueReading(out.decode("utf-8"))
+
+
+def libxml2_refusal(path):
+    """What xmllint finds wrong with the document, or "" when it is well-formed."""
+    status, out, err = run_command(["xmllint", "--noout", "--nonet", path], None,
+                                   GENERATOR_TIMEOUT)
+    lines = [l for l in (out + err).decode("utf-8", "replace").splitlines() if l.strip()]
+    if status == 0 and not any("error" in l for l in lines):
+        return ""
+    return lines[0].strip().replace(path + ":", "line ", 1) if lines else status_text(status)
+
+
+def typed_compile(compiler, directory, header_stem, source_dir, build_dir):
+    output = "driver-" + compiler
+    args = [compiler, "-std=c++17", "-Wall", "-Wextra", "-Wpedantic",
+            "-I" + os.path.join(source_dir, "runtime"), "-I" + os.path.join(source_dir, "src"),
+            "-isystem", "/usr/include/libxml2", "-Igen", os.path.join("gen", header_stem + ".cpp"),
+            "driver.cpp", os.path.join(build_dir, "runtime", "libtessaform_runtime.a"),
+            os.path.join(build_dir, "src", "libtessaform_platform.a"), "-lxml2", "-o", output]
+    status, out, err = run_command(args, directory, COMPILE_TIMEOUT)
+    diagnostics = out + err
+    if status == 0 and not diagnostics.strip():
+        return [], os.path.join(directory, output)
+    line = first_diagnostic(diagnostics) or status_text(status)
+    stage = compiler + (" warning" if status == 0 else " error")
+    return [Failure(stage, diagnostic_cause(line), line)], None
+
+
+BINDING_NAMESPACE = re.compile(r"^namespace (\S+) \{$", re.M)
+
+
+def generated_binding(directory):
+    """The stem and C++ namespace of the binding in `directory`/gen."""
+    headers = [n for n in os.listdir(os.path.join(directory, "gen")) if n.endswith(".h")]
+    if len(headers) != 1:
+        raise GeneratedCodeError("expected one generated header, found %d" % len(headers))
+    namespace = BINDING_NAMESPACE.search(read_text(os.path.join(directory, "gen", headers[0])))
+    if not namespace:
+        raise GeneratedCodeError("no namespace in " + headers[0])
+    return headers[0][:-2], namespace.group(1)
+
+
+def typed_generate(result, directory, sample_name, tool):
+    os.mkdir(os.path.join(directory, "gen"))
+    status, out, _ = run_command([tool, "--typed", "--output-dir", "gen", "--", sample_name],
+                                 directory, GENERATOR_TIMEOUT)
+    if status == 0:
+        result.generated = True
+        return
+    refusal = libxml2_refusal(result.path)
+    if refusal and status == 1:
+        result.well_formed = False
+        result.failures.append(Failure(NOT_WELL_FORMED, "libxml2 refuses it", refusal))
+        return
+    message = next((l for l in out.decode("utf-8", "replace").splitlines()[::-1] if l.strip()),
+                   "") if status == 1 else ""
+    cause = re.sub(r"^tessaform: [^:]*(:\d+)?: ", "", message) or status_text(status)
+    result.failures.append(Failure("generator", diagnostic_cause(cause), message or cause))
+
+
+def typed_build_and_run(result, directory, sample_name, source_dir, build_dir):
+    """Compiles with both compilers; runs the g++ build. True when it wrote the document."""
+    stem, namespace = generated_binding(directory)
+    with open(os.path.join(directory, "driver.cpp"), "w", encoding="utf-8") as stream:
+        stream.write(TYPED_DRIVER % {"header": stem + ".h", "ns": namespace})
+    gxx, binary = typed_compile("g++", directory, stem, source_dir, build_dir)
+    clang, _ = typed_compile("clang++", directory, stem, source_dir, build_dir)
+    result.failures += gxx + clang
+    result.gxx_clean, result.clang_clean = not gxx, not clang
+    if not binary:
+        return False
+    status, out, err = run_command([binary, sample_name, "written.xml"], directory, RUN_TIMEOUT)
+    said = " ".join((out + err).decode("utf-8", "replace").split())
+    if status == 0 and said == "ok":
+        result.read = result.round_trip = True
+        return True
+    step = said.split(":", 1)[0] if status == 1 else "run"
+    result.read = step not in ("read", "run")
+    message = re.sub(r"^\S+( back)?: ", "", said)[:160] or status_text(status)
+    cause = re.sub(r"line \d+, column \d+(, in \S+)?: ", "", message)
+    result.failures.append(Failure(step, diagnostic_cause(cause), message))
+    return os.path.exists(os.path.join(directory, "written.xml"))
+
+
+def typed_check_document(path, build_dir, source_dir, tool, keep):
+    result = TypedResult(path)
+    try:
+        result.too_large = os.path.getsize(path) > TYPED_MAX_BYTES
+    except OSError as error:
+        result.failures.append(Failure("checker", "the document cannot be opened", str(error)))
+        return result
+    if result.too_large:
+        return result
+    directory = tempfile.mkdtemp(prefix="realdoc-typed-")
+    sample_name = os.path.basename(path)
+    try:
+        shutil.copyfile(path, os.path.join(directory, sample_name))
+        typed_generate(result, directory, sample_name, tool)
+        if result.generated:
+            typed_compare(result, directory, sample_name, source_dir, build_dir)
+        result.failures = merge_failures(result.failures)
+        return result
+    except Exception as error:  # pylint: disable=broad-except
+        # One document that trips the checker must not end the whole report.
+        result.failures.append(Failure("checker", "the checker itself failed",
+                                       "%s: %s" % (type(error).__name__, str(error)[:100])))
+        return result
+    finally:
+        if keep and any(f.kind != LIMIT for f in result.failures if f.stage not in NOT_COMPARED):
+            result.kept_dir = directory
+        else:
+            shutil.rmtree(directory, ignore_errors=True)
+
+
+def typed_compare(result, directory, sample_name, source_dir, build_dir):
+    try:
+        original = read_values(os.path.join(directory, sample_name))
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        result.failures.append(Failure(PYTHON_REFUSES, "Python's parser rejects the document",
+                                       str(error)[:120]))
+        original = None
+    if not typed_build_and_run(result, directory, sample_name, source_dir, build_dir):
+        return
+    if original is None:
+        return
+    try:
+        written = read_values(os.path.join(directory, "written.xml"))
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        result.failures.append(Failure("values", "Python's parser rejects the written document",
+                                       str(error)[:120]))
+        return
+    compare_values(result, original, written)
+
+
+def typed_print_counts(results, seconds):
+    def count(test):
+        return sum(1 for r in results if test(r))
+
+    tried = [r for r in results if not r.too_large]
+    print("documents found:                      %d" % len(results))
+    print("  over %d MB, not tried:               %d" % (TYPED_MAX_BYTES >> 20,
+                                                        len(results) - len(tried)))
+    print("documents tried:                      %d" % len(tried))
+    print("well-formed (libxml2 takes them):     %d" % count(lambda r: r.well_formed
+                                                             and not r.too_large))
+    print("binding generated:                    %d" % count(lambda r: r.generated))
+    print("compiled warning-free by g++:         %d" % count(lambda r: r.gxx_clean))
+    print("compiled warning-free by clang++:     %d" % count(lambda r: r.clang_clean))
+    print("  by both:                            %d" % count(lambda r: r.gxx_clean and
+                                                             r.clang_clean))
+    print("read by its binding:                  %d" % count(lambda r: r.read))
+    print("written back, read again and equal:   %d" % count(lambda r: r.round_trip))
+    print("values compared: %d, matched: %d" % (sum(r.values_compared for r in results),
+                                                sum(r.values_matched for r in results)))
+    print("written back with every value kept:   %d" % count(
+        lambda r: r.round_trip and r.values_compared == r.values_matched))
+    print("time: %.0f s" % seconds)
+
+
+def typed_report(results, seconds):
+    typed_print_counts(results, seconds)
+    print("\nFailures (path: stage: cause: reason):")
+    for result in sorted(results, key=lambda r: r.path):
+        for f in result.failures:
+            more = " (and %d more)" % (f.count - 1) if f.count > 1 else ""
+            print("  %s: %s: %s: %s%s" % (result.path, f.stage, f.cause, f.reason, more))
+        if result.kept_dir:
+            print("  %s: kept in %s" % (result.path, result.kept_dir))
+    refused = [r for r in results if any(f.stage in NOT_COMPARED for f in r.failures)]
+    print("\nNot compared: refused by libxml2 or by Python's parser (%d):" % len(refused))
+    for result in refused:
+        for f in result.failures:
+            if f.stage in NOT_COMPARED:
+                print("  %s: %s" % (result.path, f.reason))
+    print_summary([TypedResult(r.path, failures=[f for f in r.failures
+                                                 if f.stage not in NOT_COMPARED])
+                   for r in results])
+
+
 # ---------------------------------------------------------------- collecting and reporting
 
 
@@ -889,10 +1260,15 @@ def print_summary(results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0], epilog=TYPED_HELP,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="the CMake build directory")
+    parser.add_argument("--typed", action="store_true",
+                        help="check typed bindings (tessaform --typed) instead; see below")
     parser.add_argument("--limit", type=int, default=0, help="check at most N documents")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--jobs", type=int, default=0,
+                        help="documents checked at once (default: the number of CPUs; "
+                             "with --typed, half of them, at most %d)" % TYPED_JOBS)
     parser.add_argument("--keep", action="store_true",
                         help="keep the work directory of each document that fails")
     parser.add_argument("inputs", nargs="+", metavar="DIR_OR_FILE_LIST")
@@ -902,11 +1278,17 @@ def main():
     paths = [os.path.abspath(p) for p in collect_documents(args.inputs)]
     if args.limit:
         paths = paths[:args.limit]
+    jobs = args.jobs or (min(TYPED_JOBS, (os.cpu_count() or 2) // 2) if args.typed
+                         else os.cpu_count() or 1)
+    check = typed_check_document if args.typed else check_document
     started = time.monotonic()
-    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(check_document, p, build_dir, source_dir_of(build_dir), tool,
-                               args.keep) for p in paths]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, jobs)) as pool:
+        futures = [pool.submit(check, p, build_dir, source_dir_of(build_dir), tool, args.keep)
+                   for p in paths]
         results = [future.result() for future in futures]
+    if args.typed:
+        typed_report(results, time.monotonic() - started)
+        return 0
     print_counts(results, time.monotonic() - started)
     print_failures(results)
     print_summary(results)

@@ -26,6 +26,11 @@ const char* const kNamespaceFunctions[] = {"Read", "ReadString", "Write", "Write
 
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
+// A file stem, or an element name without its '_', may start with one.
+bool StartsWithDigit(const std::string& name) {
+  return !name.empty() && name[0] >= '0' && name[0] <= '9';
+}
+
 // order-item, order_item and orderItem give OrderItem. Letters beyond ASCII
 // stay as they are.
 std::string PascalCase(const std::string& name) {
@@ -39,7 +44,8 @@ std::string PascalCase(const std::string& name) {
     pascal += wordStart && IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
     wordStart = false;
   }
-  return pascal.empty() ? "Element" : pascal;
+  if (pascal.empty()) return "Element";
+  return StartsWithDigit(pascal) ? "_" + pascal : pascal;
 }
 
 // items over item: the inner element is a list even where it occurs once.
@@ -129,7 +135,7 @@ class BindingMaker {
       fields.push_back(field);
     }
     if (element.mixed) {
-      fields.emplace_back(BoundField::Kind::kMarkup, QName{});
+      fields.emplace_back(BoundField::Kind::kMarkup, QName{});  // empty where there is none
       return fields;
     }
     for (const ChildShape& child : element.children) {
@@ -353,7 +359,7 @@ bool IsNamespaceName(const std::string& name) {
   for (;;) {
     const std::size_t end = name.find("::", start);
     const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || SafeIdentifier(part) != part) return false;
+    if (part.empty() || StartsWithDigit(part) || SafeIdentifier(part) != part) return false;
     if (end == std::string::npos) return true;
     start = end + 2;
   }
@@ -369,6 +375,8 @@ Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
   if (binding.cppNamespace.empty()) {
     binding.cppNamespace = stem.empty() ? "binding" : SafeIdentifier(stem);
     if (IsTakenNamespace(binding.cppNamespace)) binding.cppNamespace += "_binding";
+    // Not "_" first, as the global namespace reserves such names.
+    if (StartsWithDigit(binding.cppNamespace)) binding.cppNamespace.insert(0, "binding_");
   }
   return binding;
 }

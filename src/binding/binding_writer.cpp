@@ -338,7 +338,7 @@ class BindingPrinter {
   void EmitWriteFunction(std::size_t t) {
     const BoundType& type = binding_.types[t];
     p_.Emit({{"Q", Qualified(t)},
-             {"v", type.fields.empty() ? "" : " v"},
+             {"v", type.fields.empty() ? "" : " v"},  // unused then
              {"written", Literal(type.written)},
              {"declarations",
               [&] {

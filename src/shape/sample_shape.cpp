@@ -71,9 +71,13 @@ class ShapeReader {
     handlers.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
       Of(context).End();
     };
+    // After an error libxml2 reports no more elements but still blank text,
+    // so no element may be open then.
     handlers.characters = [](void* context, const xmlChar* text, int length) {
-      Of(context).open_.back().text.append(reinterpret_cast<const char*>(text),
-                                           static_cast<std::size_t>(length));
+      ShapeReader& reader = Of(context);
+      if (reader.open_.empty()) return;
+      reader.open_.back().text.append(reinterpret_cast<const char*>(text),
+                                      static_cast<std::size_t>(length));
     };
     handlers.cdataBlock = handlers.characters;
     return handlers;

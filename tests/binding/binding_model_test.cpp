@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string}"},
         ShapeCase{
             "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P}"},
+        // Where there is no markup, the markup is empty.
+        ShapeCase{"MixedContentThatSomeOccurrenceLacks",
+                  {"<r><p>one <b>two</b></p><p/></r>"},
+                  "P{markup:string} R{p:P[]}"},
         ShapeCase{"TwoPrefixesOfOneNamespaceAreOneName",
                   {"<r xmlns:a='urn:u' xmlns:b='urn:u'><a:x>1</a:x><b:x>2</b:x></r>"},
                   "R{x:int[]}"},
@@ -153,15 +157,32 @@ TEST(BindingSamplesTest, MustShareTheDocumentElement) {
   }
 }
 
-TEST(BindingSamplesTest, TellWhereOneIsNotWellFormed) {
+struct BrokenCase {
+  const char* name;
+  const char* sample;
+  int line;  // of libxml2's first error
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingBrokenSampleTest : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BindingBrokenSampleTest, TellsWhereItIsNotWellFormed) {
   try {
-    BindingOf({"<r>\n<a>\n</r>"});
+    BindingOf({GetParam().sample});
     FAIL() << "no failure";
   } catch (const SampleFailure& failure) {
-    EXPECT_EQ(failure.line, 3);
+    EXPECT_EQ(failure.line, GetParam().line);
     EXPECT_NE(failure.message, "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, BindingBrokenSampleTest,
+    testing::Values(BrokenCase{"UnclosedElement", "<r>\n<a>\n</r>", 3},
+                    // libxml2 goes on with blank text, but without the element.
+                    BrokenCase{"DoubleHyphenInCommentBeforeTheElement", "<!--a--b--><r> </r>", 1}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 TEST(BindingNamesTest, FollowTheFirstSample) {
   const Binding binding =
@@ -174,6 +195,39 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
   ASSERT_EQ(binding.rootDeclarations.size(), 2u);
   EXPECT_EQ(binding.rootDeclarations[0].prefix, "o");
   EXPECT_EQ(binding.rootDeclarations[1].uri, "urn:x");
+}
+
+struct NamespaceCase {
+  const char* name;
+  const char* sampleFile;
+  const char* cppNamespace;  // the default one, from the file's stem
+};
+
+void PrintTo(const NamespaceCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingNamespaceTest : public testing::TestWithParam<NamespaceCase> {};
+
+TEST_P(BindingNamespaceTest, ComesFromTheStem) {
+  TempDir dir;
+  const std::string path = dir.Write(GetParam().sampleFile, "<r/>");
+  const Binding binding = MakeBinding(ReadSampleShapes({path}), path, {});
+  EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
+  EXPECT_TRUE(IsNamespaceName(binding.cppNamespace));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stems, BindingNamespaceTest,
+    testing::Values(NamespaceCase{"Plain", "orders.xml", "orders"},
+                    NamespaceCase{"NoIdentifier", "my-doc.xml", "my_doc"},
+                    NamespaceCase{"TakenByTheCode", "std.xml", "std_binding"},
+                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"}),
+    [](const testing::TestParamInfo<NamespaceCase>& info) { return info.param.name; });
+
+TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a", true},    {"a::b", true},       {"_x", true},   {"3mf", false}, {"a::3b", false},
+      {"std", false}, {"tessaform", false}, {"a::", false}, {"", false},    {"a-b", false}};
+  for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 
 TEST(BindingNamesTest, UndeclareTheDefaultNamespaceForElementsWithout) {

@@ -157,15 +157,6 @@ CHECK(doc.e[0].z == "007");)"},
                   R"(CHECK(doc.p.class_ == "x");
 CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
 CHECK(doc.code == "a < b");)"},
-        TypedCase{
-            "EmptyDocumentElement", {"<r/>"}, "sample", "SampleBinding", "CHECK(doc == doc);"},
-        TypedCase{"EmptyMarkup",
-                  {"<r><m>a <b>b</b></m><m/></r>"},
-                  "sample",
-                  "SampleBinding",
-                  R"(CHECK(doc.m.size() == 2);
-CHECK(doc.m[0].markup == "a <b>b</b>");
-CHECK(doc.m[1].markup.empty());)"},
         // The parameter entity might have declared e: it stands for nothing.
         TypedCase{"UndeclaredEntityBesideUnreadParameterEntity",
                   {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'x.mod'> %p;]><r><a b='x&e;y'>x&e;y</a></r>"},
@@ -173,6 +164,22 @@ CHECK(doc.m[1].markup.empty());)"},
                   "SampleBinding",
                   R"(CHECK(doc.a.b == "xy");
 CHECK(doc.a.text == std::optional<std::string>("xy"));)"},
+        // The markup declares what the names in it need from outside it.
+        TypedCase{"MarkupKeepsTheNamespacesOfItsNames",
+                  {"<feed xmlns='urn:atom' xmlns:m='urn:m'><div xmlns='urn:x'>one "
+                   "<a href='h' m:k='v' xml:lang='en'>two <b>3</b></a> <m:c/></div></feed>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
+                     "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
+        TypedCase{"MixedContentThatSomeOccurrenceLacks",
+                  {"<r><p>one <b>two</b></p><p></p><p><!--c--></p></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.size() == 3);
+CHECK(doc.p[0].markup == "one <b>two</b>");
+CHECK(doc.p[1].markup.empty());
+CHECK(doc.p[2].markup == "<!--c-->");)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
@@ -202,6 +209,19 @@ CHECK(doc.R == "r");)"},
 CHECK(doc.x.size() == 2);
 CHECK(doc.x[1] == 3);
 CHECK(doc.x_2 == 2);)"},
+        // The struct has no field for the writer to use.
+        TypedCase{"EmptyDocumentElement",
+                  {"<r/>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc == sample::R{});
+CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
+        // _1 gives the type 1 before it is told from an identifier.
+        TypedCase{"TypeNameThatStartsWithADigit",
+                  {"<r><_1 a='x'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc._1.a == "x");)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
