@@ -85,7 +85,8 @@ class BindingMaker {
         shareable_(shape.elements.size(), true) {}
 
   Binding Make() {
-    MarkRecursion(0, {});
+    std::vector<std::size_t> ancestors;
+    MarkRecursion(0, ancestors);
     MakeTypes(0);
     for (BoundType& type : binding_.types) {
       for (BoundField& field : type.fields) {
@@ -107,7 +108,7 @@ class BindingMaker {
 
   // Shapes on a cycle of recursion get types of their own: their fields
   // refer to types not made yet.
-  void MarkRecursion(std::size_t index, std::vector<std::size_t> ancestors) {
+  void MarkRecursion(std::size_t index, std::vector<std::size_t>& ancestors) {
     ancestors.push_back(index);
     for (const ChildShape& child : Element(index).children) {
       if (child.recursive) {
@@ -117,6 +118,7 @@ class BindingMaker {
         MarkRecursion(child.element, ancestors);
       }
     }
+    ancestors.pop_back();
   }
 
   bool IsListed(const ElementShape& parent, const ChildShape& child) const {
@@ -185,13 +187,13 @@ class BindingMaker {
     if (!IsStructShape(index)) return;
     std::vector<BoundField> fields = FieldsOf(index);
     if (shareable_[index]) {
-      const auto shared = typeOfSignature_.find(Signature(index, fields));
-      if (shared != typeOfSignature_.end()) {
+      const auto [shared, isNew] = typeOfSignature_.try_emplace(
+          Signature(index, fields), static_cast<int>(binding_.types.size()));
+      if (!isNew) {
         typeOfShape_[index] = shared->second;
         AdoptPath(binding_.types[static_cast<std::size_t>(shared->second)], index);
         return;
       }
-      typeOfSignature_.emplace(Signature(index, fields), static_cast<int>(binding_.types.size()));
     }
     typeOfShape_[index] = static_cast<int>(binding_.types.size());
     binding_.types.push_back({"", Element(index).name, "", false, std::move(fields), {}});

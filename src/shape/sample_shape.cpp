@@ -35,7 +35,6 @@ class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
   void Read(const std::string& path) {
-    path_ = path;
     mismatch_.clear();
     open_.clear();
     StreamFailure failure;
@@ -182,7 +181,6 @@ class ShapeReader {
   std::map<std::pair<std::size_t, QName>, std::size_t> childPosition_;
   std::vector<Occurrence> open_;
   bool firstSample_ = true;
-  std::string path_;
   std::string mismatch_;
   int mismatchLine_ = 0;
 };
