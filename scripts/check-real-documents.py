@@ -1187,7 +1187,8 @@ def collect_documents(arguments):
             paths.append(argument)
         else:
             with open(argument, encoding="utf-8") as stream:
-                paths += [l.strip() for l in stream if l.strip() and not l.startswith("#")]
+                listed = [l.strip() for l in stream if l.strip() and not l.startswith("#")]
+            paths += [p for p in listed if not os.path.isdir(p)]  # a folder may end in .xml
     return list(dict.fromkeys(paths))  # each document once, in order
 
 
