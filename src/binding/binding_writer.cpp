@@ -212,7 +212,7 @@ class BindingPrinter {
               }},
              {"tables",
               [&] {
-                for (const BoundType& type : binding_.types) EmitTable(type);
+                for (std::size_t t = 0; t < binding_.types.size(); ++t) EmitTable(t);
               }},
              {"root_uri", Literal(root.element.uri)},
              {"root_local", Literal(root.element.local)},
@@ -295,12 +295,13 @@ class BindingPrinter {
     p_.Emit("\n");
   }
 
-  void EmitTable(const BoundType& type) {
+  void EmitTable(std::size_t t) {
+    const BoundType& type = binding_.types[t];
     if (type.fields.empty()) {
       p_.Emit({{"T", type.name}}, "const tf::TypeTable k$T$Type = {nullptr, 0};\n");
       return;
     }
-    const std::string qualified = "::" + binding_.cppNamespace + "::" + type.name;
+    const std::string qualified = Qualified(t);
     p_.Emit({{"T", type.name},
              {"count", std::to_string(type.fields.size())},
              {"rows",
