@@ -242,25 +242,19 @@ xmlEntityPtr FindEntity(void* context, const xmlChar* name) {
   return entity;
 }
 
-// A parameter entity referenced in the internal subset may declare any
-// entity, read or not: XML then allows a reference to an entity declared
-// nowhere. libxml2 notes such a reference only once it has read the entity,
-// so it is noted here, where the entity is refused.
-void NoteParameterEntityReference(xmlParserCtxtPtr parser) {
-  if (parser && parser->inSubset == 1) parser->hasPErefs = 1;
-}
-
 #if LIBXML_VERSION >= 21400
-xmlParserErrors RefuseResource(void* parser, const char*, const char*, xmlResourceType type,
+xmlParserErrors RefuseResource(void*, const char*, const char*, xmlResourceType,
                                xmlParserInputFlags, xmlParserInputPtr* input) {
-  if (type == XML_RESOURCE_PARAMETER_ENTITY)
-    NoteParameterEntityReference(static_cast<xmlParserCtxtPtr>(parser));
   *input = nullptr;
   return XML_IO_ENOENT;
 }
 #else
+// A parameter entity referenced in the internal subset may declare any
+// entity, read or not: XML then allows a reference to an entity declared
+// nowhere. Before 2.14 libxml2 notes such a reference only once it has read
+// the entity, so it is noted here, where the entity is refused.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr parser) {
-  NoteParameterEntityReference(parser);
+  if (parser && parser->inSubset == 1) parser->hasPErefs = 1;
   return nullptr;
 }
 
@@ -364,7 +358,7 @@ class LoadScope {
     sax->serror = RecordError;
 #endif
 #if LIBXML_VERSION >= 21400
-    xmlCtxtSetResourceLoader(parser, RefuseResource, parser);
+    xmlCtxtSetResourceLoader(parser, RefuseResource, nullptr);
 #endif
     t_load = &load_;
   }
