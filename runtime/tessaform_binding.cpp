@@ -1,22 +1,18 @@
 #include "tessaform_binding.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <random>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/xml_stream.h"
 
 namespace tessaform {
@@ -240,8 +236,7 @@ class Reader {
   void StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
                   const xmlChar** attributes);
   void StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
-                        const xmlChar** namespaces,
-                        int attributeCount, const xmlChar** attributes);
+                        const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
   void DeclareInMarkup(Name prefix, Name uri, bool written);
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
@@ -442,9 +437,8 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
-  frames_.push_back(
-      {prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0,
-       markupScope_.size()});
+  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0,
+                     markupScope_.size()});
 }
 
 void Reader::Unknown(const char* what, std::string_view name) {
@@ -777,57 +771,9 @@ void XmlWriter::NewLine() {
 
 // ---------------------------------------------------------------- files
 
-namespace {
-
-// The final name's directory, ".tf" and six letters or digits: a short name
-// fits wherever the final one does.
-std::string TemporaryName(const std::string& path, std::uint64_t bits) {
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  constexpr std::uint64_t kBase = sizeof kDigits - 1;
-  const std::size_t slash = path.rfind('/');
-  std::string temporary = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  temporary += ".tf";
-  for (int i = 0; i < 6; ++i, bits /= kBase) temporary += kDigits[bits % kBase];
-  return temporary;
-}
-
-// Opens a new file beside `path` that no one else uses; -1 on failure.
-int CreateTemporary(const std::string& path, std::string& temporary) {
-  thread_local std::mt19937_64 random(
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(getpid()) << 32) ^ std::random_device{}());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = TemporaryName(path, random());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t done = write(fd, content.data() + written, content.size() - written);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    written += static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
-}  // namespace
-
 void WriteFile(const std::string& path, const std::string& content) {
-  std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) throw WriteError("cannot create a file beside " + path + ": " + std::strerror(errno));
-  const bool written = WriteAll(fd, content);
-  const int writeErrno = errno;
-  const bool closed = close(fd) == 0;
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-  const int failure = written ? errno : writeErrno;
-  unlink(temporary.c_str());
-  throw WriteError("cannot write " + path + ": " + std::strerror(failure));
+  const int failure = ReplaceFile(path, content);
+  if (failure != 0) throw WriteError("cannot write " + path + ": " + std::strerror(failure));
 }
 
 }  // namespace detail
