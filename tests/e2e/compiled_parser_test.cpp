@@ -91,8 +91,7 @@ std::string Generate(const ParserCase& c, const TempDir& dir, const std::string&
 
 // Builds `driver` for the parser of `c` in `dir` with the project's
 // compiler; returns what the compiler printed, which must be nothing.
-RunResult BuildDriver(const ParserCase& c, const TempDir& dir,
-                      const std::string& driver) {
+RunResult BuildDriver(const ParserCase& c, const TempDir& dir, const std::string& driver) {
   return Shell(std::string(TESSAFORM_CXX) + " " + TESSAFORM_PARSER_CFLAGS + " -I. " +
                    Generate(c, dir, driver) + " " + TESSAFORM_PARSER_LIBS + " -o driver 2>&1",
                dir.path());
@@ -150,6 +149,12 @@ TEST_P(CompiledParserTest, ReadsDocumentsOfTheSampleShape) {
   }
 }
 
+// The sample of the first case, which a second Parse() also reads.
+const char kConfigSample[] =
+    "<config><name>demo</name><version>1.0</version><items>"
+    "<item><id>1</id><label>First</label></item>"
+    "<item><id>2</id><label>Second</label></item></items></config>";
+
 INSTANTIATE_TEST_SUITE_P(
     Parsers, CompiledParserTest,
     testing::Values(
@@ -157,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "config.xml",
                    "ConfigParser",
                    "CConfigParser",
-                   "<config><name>demo</name><version>1.0</version><items>"
-                   "<item><id>1</id><label>First</label></item>"
-                   "<item><id>2</id><label>Second</label></item></items></config>",
+                   kConfigSample,
                    "list Item 2\n id=[1] label=[First]\n id=[2] label=[Second]\n"
                    "entry Name=[demo]\nentry Version=[1.0]\n",
                    "<config>\n  <version>2.5</version>\n  <name>other &amp; more</name>\n"
@@ -570,20 +573,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A Parse() that fails leaves the lists as the last Parse() that succeeded
 // filled them; the document is gone, so every entry reads empty.
-const ParserCase kReparsedConfig{
-    "ReparsedConfig",
-    "config.xml",
-    "ConfigParser",
-    "CConfigParser",
-    "<config><name>demo</name><version>1.0</version><items>"
-    "<item><id>1</id><label>First</label></item>"
-    "<item><id>2</id><label>Second</label></item></items></config>",
-    "",
-    "",
-    "",
-    "",
-    {{"Item", {"id", "label"}}},
-    {"Name", "Version"}};
+const ParserCase kReparsedConfig{"ReparsedConfig",
+                                 "config.xml",
+                                 "ConfigParser",
+                                 "CConfigParser",
+                                 kConfigSample,
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 {{"Item", {"id", "label"}}},
+                                 {"Name", "Version"}};
 
 TEST(ReparseTest, AFailedParseKeepsTheRecordsAndEmptiesTheEntries) {
   const TempDir dir;
