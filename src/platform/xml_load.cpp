@@ -5,9 +5,11 @@
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -65,7 +67,7 @@ struct Load {
   xmlParserCtxtPtr parser;
   xmlSAXHandler sax;  // the callbacks that ours wrap
   bool failed = false;
-  StreamFailure failure;      // the first report that failed the load
+  StreamFailure failure;     // the first report that failed the load
   bool outOfMemory = false;  // which fails the load as std::bad_alloc
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
@@ -408,20 +410,61 @@ bool IsValid(xmlDocPtr document) {
 
 namespace {
 
-class FileHandle {
+// The document's file, read in large blocks: libxml2 asks for about 4 KB at
+// a time, and a system call per 4 KB costs a large document much of its
+// read time.
+class FileInput {
  public:
-  explicit FileHandle(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~FileHandle() {
+  explicit FileInput(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~FileInput() {
     if (fd_ >= 0) close(fd_);
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Descriptor() const { return fd_; }
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
   bool IsOpen() const { return fd_ >= 0; }
 
+  // libxml2's read callback: up to `length` bytes, 0 at the end, -1 on failure.
+  static int Read(void* context, char* buffer, int length) {
+    return static_cast<FileInput*>(context)->Take(buffer, static_cast<std::size_t>(length));
+  }
+
  private:
+  static constexpr std::size_t kBlock = 256 * 1024;
+
+  int Take(char* buffer, std::size_t length) {
+    if (next_ == end_) {
+      const int got = Refill();
+      if (got <= 0) return got;
+    }
+    const std::size_t taken = std::min(length, end_ - next_);
+    std::memcpy(buffer, block_.get() + next_, taken);
+    next_ += taken;
+    return static_cast<int>(taken);
+  }
+
+  // The bytes read into the block: 0 at the end of the file, -1 on failure.
+  int Refill() {
+    if (!block_) block_.reset(new char[kBlock]);
+    ssize_t got;
+    do {
+      got = read(fd_, block_.get(), kBlock);
+    } while (got < 0 && errno == EINTR);
+    next_ = 0;
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got < 0 ? -1 : static_cast<int>(got);
+  }
+
   int fd_;
+  std::unique_ptr<char[]> block_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
+
+// Parses the opened file with the options given.
+xmlDocPtr ReadInput(xmlParserCtxtPtr parser, FileInput& file, const std::string& path,
+                    int options) {
+  return xmlCtxtReadIO(parser, FileInput::Read, nullptr, &file, path.c_str(), nullptr, options);
+}
 
 using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
 
@@ -480,27 +523,22 @@ bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& 
 // Opens the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
 Tree ParseFile(const std::string& path, int options, bool dropBlankText) {
-  const FileHandle file(path);
+  FileInput file(path);
   if (!file.IsOpen()) return nullptr;
-  return Parse(
-      [&](xmlParserCtxtPtr parser, int all) {
-        return xmlCtxtReadFd(parser, file.Descriptor(), path.c_str(), nullptr, all);
-      },
-      options, dropBlankText);
+  return Parse([&](xmlParserCtxtPtr parser, int all) { return ReadInput(parser, file, path, all); },
+               options, dropBlankText);
 }
 
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure) {
-  const FileHandle file(path);
+  FileInput file(path);
   if (!file.IsOpen()) {
     failure = {0, 0, std::strerror(errno)};
     return false;
   }
   return Stream(
-      [&](xmlParserCtxtPtr parser, int all) {
-        return xmlCtxtReadFd(parser, file.Descriptor(), path.c_str(), nullptr, all);
-      },
-      content, user, failure);
+      [&](xmlParserCtxtPtr parser, int all) { return ReadInput(parser, file, path, all); }, content,
+      user, failure);
 }
 
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
