@@ -2,12 +2,14 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -196,7 +198,7 @@ struct Frame {
   const FieldTable* field;  // of a value, or the field a struct fills; null for the root
   void* object;             // the struct; for a value, the struct that holds it
   std::size_t textStart;    // where this element's text or markup begins in the buffer
-  std::size_t seenStart;    // where its fields' flags begin
+  std::size_t countStart;   // where its fields' counts begin
   std::size_t cursor;       // the field to try first: the one matched last
   std::size_t scopeStart;   // where its namespace declarations in markup begin
 };
@@ -212,9 +214,14 @@ bool HoldsMarkup(const Frame& frame) {
 // _private. Errors are thrown inside it and stop the parser in Deliver.
 class Reader {
  public:
+  // `expectedBytes` is the size of the input, or 0 when it is not known.
   Reader(const RootTable& root, void* object, const ReadOptions& options,
-         const RecordStream* stream)
-      : root_(root), rootObject_(object), options_(options), stream_(stream) {}
+         const RecordStream* stream, std::size_t expectedBytes)
+      : root_(root),
+        rootObject_(object),
+        options_(options),
+        stream_(stream),
+        expectedBytes_(expectedBytes) {}
   ~Reader() {
     if (dict_) xmlDictFree(dict_);
   }
@@ -241,6 +248,7 @@ class Reader {
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
   void Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field, void* object);
+  void MakeRoom(const FieldTable& field, void* object, std::size_t size) const;
   void ReadAttributes(Frame& frame, int count, const xmlChar** attributes);
   void Unknown(const char* what, std::string_view name);
   void End();
@@ -262,12 +270,13 @@ class Reader {
   void* rootObject_;
   const ReadOptions options_;
   const RecordStream* stream_;
+  const std::size_t expectedBytes_;
   xmlParserCtxtPtr parser_ = nullptr;  // the document's own, not an entity's
   xmlDictPtr dict_ = nullptr;          // kept until the path of an error is built
   std::deque<InternedType> types_;
   std::unordered_map<const TypeTable*, InternedType*> typeOf_;
   std::vector<Frame> frames_;
-  std::vector<unsigned char> seen_;  // of each open struct, a flag per field
+  std::vector<std::size_t> counts_;  // of each open struct, how often each field was met
   std::string text_;                 // the text or markup of the open elements
   // The namespace declarations that the markup being read holds, as
   // prefix ("" for the default) and URI.
@@ -413,9 +422,9 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
     return;
   }
   const FieldTable& field = parent.type->table->fields[index];
-  unsigned char& seen = seen_[parent.seenStart + index];
-  const bool again = seen && !field.repeated;
-  seen = 1;
+  const std::size_t count = counts_[parent.countStart + index]++;
+  const bool again = count && !field.repeated;
+  if (field.makeRoom) MakeRoom(field, parent.object, count);
   InternedType*& type = parent.type->fieldTypes[index];
   if (field.type && !type) type = Intern(field.type);
   if (field.type) {
@@ -432,13 +441,33 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
   Push(localName, prefix, FrameKind::kStruct, field, object);
   Frame& frame = frames_.back();
   frame.type = type;
-  seen_.resize(frame.seenStart + type->localNames.size(), 0);
+  counts_.resize(frame.countStart + type->localNames.size(), 0);
 }
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
-  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), seen_.size(), 0,
-                     markupScope_.size()});
+  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), counts_.size(),
+                     0, markupScope_.size()});
+}
+
+// Before a list grows past `size`: when it holds a power of two of at least
+// kFirstGuess elements, its vector grows once to what the share of the
+// input read so far suggests, instead of doubling again and again, each
+// time into fresh memory. The guess is bounded, so that a short list early
+// in a long document reserves no more than doubling a few times would.
+void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) const {
+  constexpr std::size_t kFirstGuess = 1024;
+  constexpr std::size_t kMostGrowth = 8;
+  constexpr double kMargin = 1.05;
+  if (size < kFirstGuess || (size & (size - 1)) != 0 || !expectedBytes_) return;
+  if (stream_ && &field == stream_->field) return;
+  const long consumed = xmlByteConsumed(parser_);
+  if (consumed <= 0) return;
+  const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes_) /
+                       static_cast<double>(consumed);
+  const double bounded = std::min(std::max(guess, 2.0 * static_cast<double>(size)),
+                                  static_cast<double>(kMostGrowth * size));
+  field.makeRoom(object, static_cast<std::size_t>(bounded));
 }
 
 void Reader::Unknown(const char* what, std::string_view name) {
@@ -458,7 +487,7 @@ void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes)
       Unknown("attribute", View(attributes[0]));
       continue;
     }
-    seen_[frame.seenStart + index] = 1;
+    ++counts_[frame.countStart + index];
     const std::string_view value =
         View(attributes[3], static_cast<int>(attributes[4] - attributes[3]));
     Store(frame.type->table->fields[index], frame.object, value);
@@ -550,13 +579,13 @@ void Reader::EndStruct(const Frame& frame) {
     const bool present =
         type.content->kind == FieldTable::kMarkup ? !content.empty() : !IsBlank(content);
     if (present) {
-      seen_[frame.seenStart + static_cast<std::size_t>(type.content - type.table->fields)] = 1;
+      ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
     }
   }
   for (std::size_t i = 0; i < type.table->fieldCount; ++i) {
     const FieldTable& field = type.table->fields[i];
-    if (!field.required || seen_[frame.seenStart + i]) continue;
+    if (!field.required || counts_[frame.countStart + i]) continue;
     switch (field.kind) {
       case FieldTable::kAttribute:
         throw Error("missing required attribute " + std::string(field.localName));
@@ -581,7 +610,7 @@ void Reader::EndValue(const Frame& frame) {
 void Reader::Pop() {
   const Frame& frame = frames_.back();
   if (frame.kind != FrameKind::kMarkupChild) text_.resize(frame.textStart);
-  seen_.resize(frame.seenStart);
+  counts_.resize(frame.countStart);
   markupScope_.resize(frame.scopeStart);
   frames_.pop_back();
 }
@@ -643,7 +672,9 @@ void Reader::Finish(bool complete, const StreamFailure& failure, const std::stri
 
 void ReadFile(const std::string& path, const RootTable& table, void* root,
               const ReadOptions& options, const RecordStream* stream) {
-  Reader reader(table, root, options, stream);
+  std::error_code unknown;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, unknown);
+  Reader reader(table, root, options, stream, unknown ? 0 : static_cast<std::size_t>(bytes));
   StreamFailure failure;
   const bool complete = StreamFile(path, Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, path);
@@ -651,7 +682,7 @@ void ReadFile(const std::string& path, const RootTable& table, void* root,
 
 void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
               const RecordStream* stream) {
-  Reader reader(table, root, options, stream);
+  Reader reader(table, root, options, stream, xml.size());
   StreamFailure failure;
   const bool complete = StreamText(xml, Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, "the text");

@@ -75,6 +75,9 @@ struct FieldTable {
   // Of a repeated child element: removes its vector's last element, which
   // the streaming read has handed over. Null otherwise.
   void (*dropLast)(void* object);
+  // Of a repeated child element: makes room for `count` elements when its
+  // vector is full, so that a long list grows in few steps. Null otherwise.
+  void (*makeRoom)(void* object, std::size_t count);
 };
 
 struct TypeTable {

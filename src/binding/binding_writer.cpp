@@ -116,7 +116,8 @@ const tf::TypeTable k$T$Type = {k$T$Fields, $count$};
 const char kRow[] =
     R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", $required$, $repeated$, tf::ValueType::$value$, $type$,
  [](void* o) -> void* { return &static_cast<$Q$*>(o)->$slot$; },
- $drop$},
+ $drop$,
+ $makeRoom$},
 )tpl";
 
 const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$&$v$) {
@@ -320,6 +321,11 @@ class BindingPrinter {
         field.repeated && holdsStruct
             ? "[](void* o) { static_cast<" + qualified + "*>(o)->" + field.member + ".pop_back(); }"
             : "nullptr";
+    const std::string makeRoom = field.repeated
+                                     ? "[](void* o, std::size_t n) { auto& v = static_cast<" +
+                                           qualified + "*>(o)->" + field.member +
+                                           "; if (v.size() == v.capacity()) v.reserve(n); }"
+                                     : "nullptr";
     p_.Emit(
         {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
          {"uri", Literal(field.name.uri)},
@@ -332,7 +338,8 @@ class BindingPrinter {
                       : "nullptr"},
          {"Q", qualified},
          {"slot", slot},
-         {"drop", drop}},
+         {"drop", drop},
+         {"makeRoom", makeRoom}},
         kRow);
   }
 

@@ -37,7 +37,6 @@ void PrintTo(const Orders& document, std::ostream* out) {
 
 }  // namespace orders
 
-
 namespace {
 
 using orders::Item;
@@ -320,6 +319,29 @@ TEST(BindingStreamTest, HandsOverEachRecordAndKeepsNone) {
       orders::ReadEachOrder(kFixture, [&](const Order& order) { records.push_back(order); });
   EXPECT_EQ(records, FixtureOrders().order);
   EXPECT_TRUE(rest.order.empty());
+}
+
+// A list grows by guesses from the share of the input read; past each guess,
+// and with much more input after the list than in it, every record is kept.
+TEST(BindingReadTest, ReadsLongListsWhateverFollowsThem) {
+  constexpr int kOrders = 9000;  // past several guesses
+  Orders many;
+  for (int i = 0; i < kOrders; ++i) {
+    const std::int64_t id = i;
+    many.order.push_back({id, std::nullopt, std::string(i % 50, 'c'), 0.5, {}, std::nullopt});
+  }
+  const std::string xml = orders::WriteString(many);
+  const std::string trailing = "<!--" + std::string(4 << 20, 'x') + "-->";
+  const std::string padded = xml.substr(0, xml.rfind("</orders>")) + trailing + "</orders>\n";
+
+  TempDir dir;
+  for (const std::string& text : {xml, padded}) {
+    EXPECT_EQ(orders::ReadString(text), many);
+    EXPECT_EQ(orders::Read(dir.Write("many.xml", text)), many);
+    std::size_t handed = 0;
+    orders::ReadEachOrder(dir.Write("many.xml", text), [&](const Order&) { ++handed; });
+    EXPECT_EQ(handed, static_cast<std::size_t>(kOrders));
+  }
 }
 
 TEST(BindingThreadTest, ThreadsReadAtOnce) {
