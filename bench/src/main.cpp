@@ -222,22 +222,37 @@ std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const
   return measured;
 }
 
-// Once: the counts do not vary from run to run, and callgrind is slow.
-InstructionCounts MeasureInstructions(const fs::path& cut, const fs::path& typed,
-                                      const Options& options, const ChildFiles& files) {
+// A file that callgrind counts tools on, the reference first.
+struct CountedFile {
+  fs::path file;
+  std::vector<const char*> tools;
+};
+
+// The programs generated from sample 1 on its cut, tessaform on both sizes of
+// sample 2.
+std::vector<CountedFile> CountedFiles(const fs::path& cut, const fs::path& scratch) {
   using namespace tool_names;
-  std::cerr << "== counting instructions on " << cut.filename().string() << "\n";
-  const std::string file = cut.string();
-  return {cut,
-          fs::file_size(cut),
-          {
-              CountInstructions(kXmllintNoblanks, {"xmllint", "--noblanks", "--noout", file},
-                                files, options.timeoutSeconds),
-              CountInstructions(kTypedRead, {typed.string(), "read", file}, files,
-                                options.timeoutSeconds),
-              CountInstructions(kTypedStream, {typed.string(), "stream", file}, files,
-                                options.timeoutSeconds),
-          }};
+  return {
+      {cut, {kXmllintNoblanks, kParser, kTypedRead, kTypedStream}},
+      {scratch / sample_names::kSections20k, {kXmllintNoblanks, kTessaform}},
+      {scratch / sample_names::kSections40k, {kXmllintNoblanks, kTessaform}},
+  };
+}
+
+// Once: the counts do not vary from run to run, and callgrind is slow.
+std::vector<InstructionCounts> MeasureInstructions(const fs::path& cut, const Programs& programs,
+                                                   const Options& options,
+                                                   const ChildFiles& files) {
+  const std::vector<Tool> catalogue = ReadingTools(options.tessaform, programs);
+  std::vector<InstructionCounts> measured;
+  for (const CountedFile& counted : CountedFiles(cut, options.scratch)) {
+    std::cerr << "== counting instructions on " << counted.file.filename().string() << "\n";
+    measured.push_back({counted.file, fs::file_size(counted.file), {}});
+    for (const Tool& tool : ToolsReading(counted.file, counted.tools, catalogue))
+      measured.back().counts.push_back(
+          CountInstructions(tool.name, tool.command, files, options.timeoutSeconds));
+  }
+  return measured;
 }
 
 }  // namespace
@@ -258,8 +273,8 @@ int main(int argc, char* argv[]) {
 
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
-    const InstructionCounts instructions =
-        MeasureInstructions(cut, programs.typed, options, files);
+    const std::vector<InstructionCounts> instructions =
+        MeasureInstructions(cut, programs, options, files);
     PrintReport(MeasureSamples(samples, options, programs, files), settings, instructions);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";
