@@ -7,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "child_run.h"
 #include "instructions.h"
@@ -90,15 +92,44 @@ struct Tool {
   bool ownClock = false;  // prints the time of what it measures, which is taken for its wall time
 };
 
-// The typed binding reads sample 1 whole and record by record, and writes it
-// after an untimed read; libxml2 writes its DOM as the reference of that.
-void AddTypedTools(std::vector<Tool>& tools, const std::string& file, const fs::path& typed,
+// Every tool that takes the file it reads last, by name: the rounds and the
+// instruction counts pick theirs from here.
+std::vector<Tool> ReadingTools(const fs::path& tessaform, const Programs& programs) {
+  using namespace tool_names;
+  return {
+      {kTessaform, {tessaform.string()}},
+      {kXmllintNoblanks, {"xmllint", "--noblanks", "--noout"}},
+      {kXmllintStream, {"xmllint", "--stream", "--noout"}},
+      {kXmlstarlet, {"xmlstarlet", "el", "-u"}},
+      {kXmllint, {"xmllint", "--noout"}},
+      {kParser, {programs.parser.string()}},
+      {kTypedRead, {programs.typed.string(), "read"}},
+      {kTypedStream, {programs.typed.string(), "stream"}},
+  };
+}
+
+// The tools of `catalogue` named in `names`, in that order, each reading `file`.
+std::vector<Tool> ToolsReading(const fs::path& file, const std::vector<const char*>& names,
+                               const std::vector<Tool>& catalogue) {
+  std::vector<Tool> tools;
+  for (const char* name : names) {
+    const auto found =
+        std::find_if(catalogue.begin(), catalogue.end(),
+                     [name](const Tool& tool) { return std::string_view(tool.name) == name; });
+    if (found == catalogue.end()) throw std::logic_error(std::string("no tool ") + name);
+    tools.push_back(*found);
+    tools.back().command.push_back(file.string());
+  }
+  return tools;
+}
+
+// The typed binding writes sample 1 after an untimed read; libxml2 writes its
+// DOM as the reference of that.
+void AddWriteTools(std::vector<Tool>& tools, const std::string& file, const fs::path& typed,
                    const fs::path& workDir) {
   using namespace tool_names;
   const fs::path xmllintOutput = workDir / "xmllint-output.xml";
   const fs::path typedOutput = workDir / "typed-output.xml";
-  tools.push_back({kTypedRead, {typed.string(), "read", file}});
-  tools.push_back({kTypedStream, {typed.string(), "stream", file}});
   tools.push_back({kXmllintWrite,
                    {"xmllint", "--noblanks", file, "--output", xmllintOutput.string()},
                    xmllintOutput});
@@ -109,17 +140,12 @@ void AddTypedTools(std::vector<Tool>& tools, const std::string& file, const fs::
 std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
                            const Programs& programs, const fs::path& workDir) {
   using namespace tool_names;
-  std::vector<Tool> tools{
-      {kTessaform, {tessaform.string()}},
-      {kXmllintNoblanks, {"xmllint", "--noblanks", "--noout"}},
-      {kXmllintStream, {"xmllint", "--stream", "--noout"}},
-      {kXmlstarlet, {"xmlstarlet", "el", "-u"}},
-  };
-  if (sample.small) tools.push_back({kXmllint, {"xmllint", "--noout"}});
+  std::vector<const char*> names{kTessaform, kXmllintNoblanks, kXmllintStream, kXmlstarlet};
+  if (sample.small) names.push_back(kXmllint);
   const bool isRecords = sample.file.filename() == sample_names::kRecords;
-  if (isRecords) tools.push_back({kParser, {programs.parser.string()}});
-  for (Tool& tool : tools) tool.command.push_back(sample.file.string());
-  if (isRecords) AddTypedTools(tools, sample.file.string(), programs.typed, workDir);
+  if (isRecords) names.insert(names.end(), {kParser, kTypedRead, kTypedStream});
+  std::vector<Tool> tools = ToolsReading(sample.file, names, ReadingTools(tessaform, programs));
+  if (isRecords) AddWriteTools(tools, sample.file.string(), programs.typed, workDir);
   return tools;
 }
 
@@ -196,22 +222,37 @@ std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const
   return measured;
 }
 
-// Once: the counts do not vary from run to run, and callgrind is slow.
-InstructionCounts MeasureInstructions(const fs::path& cut, const fs::path& typed,
-                                      const Options& options, const ChildFiles& files) {
+// A file that callgrind counts tools on, the reference first.
+struct CountedFile {
+  fs::path file;
+  std::vector<const char*> tools;
+};
+
+// The programs generated from sample 1 on its cut, tessaform on both sizes of
+// sample 2.
+std::vector<CountedFile> CountedFiles(const fs::path& cut, const fs::path& scratch) {
   using namespace tool_names;
-  std::cerr << "== counting instructions on " << cut.filename().string() << "\n";
-  const std::string file = cut.string();
-  return {cut,
-          fs::file_size(cut),
-          {
-              CountInstructions(kXmllintNoblanks, {"xmllint", "--noblanks", "--noout", file},
-                                files, options.timeoutSeconds),
-              CountInstructions(kTypedRead, {typed.string(), "read", file}, files,
-                                options.timeoutSeconds),
-              CountInstructions(kTypedStream, {typed.string(), "stream", file}, files,
-                                options.timeoutSeconds),
-          }};
+  return {
+      {cut, {kXmllintNoblanks, kParser, kTypedRead, kTypedStream}},
+      {scratch / sample_names::kSections20k, {kXmllintNoblanks, kTessaform}},
+      {scratch / sample_names::kSections40k, {kXmllintNoblanks, kTessaform}},
+  };
+}
+
+// Once: the counts do not vary from run to run, and callgrind is slow.
+std::vector<InstructionCounts> MeasureInstructions(const fs::path& cut, const Programs& programs,
+                                                   const Options& options,
+                                                   const ChildFiles& files) {
+  const std::vector<Tool> catalogue = ReadingTools(options.tessaform, programs);
+  std::vector<InstructionCounts> measured;
+  for (const CountedFile& counted : CountedFiles(cut, options.scratch)) {
+    std::cerr << "== counting instructions on " << counted.file.filename().string() << "\n";
+    measured.push_back({counted.file, fs::file_size(counted.file), {}});
+    for (const Tool& tool : ToolsReading(counted.file, counted.tools, catalogue))
+      measured.back().counts.push_back(
+          CountInstructions(tool.name, tool.command, files, options.timeoutSeconds));
+  }
+  return measured;
 }
 
 }  // namespace
@@ -232,8 +273,8 @@ int main(int argc, char* argv[]) {
 
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
-    const InstructionCounts instructions =
-        MeasureInstructions(cut, programs.typed, options, files);
+    const std::vector<InstructionCounts> instructions =
+        MeasureInstructions(cut, programs, options, files);
     PrintReport(MeasureSamples(samples, options, programs, files), settings, instructions);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";

@@ -13,6 +13,7 @@ namespace {
 
 using Figure = std::optional<double>;
 using Formatter = std::string (*)(double);
+using Instructions = std::vector<InstructionCounts>;
 
 struct Target {
   std::string sample;
@@ -126,9 +127,15 @@ bool IsProgramRow(std::string_view tool) {
   return false;
 }
 
-Figure CountOf(const InstructionCounts& instructions, std::string_view tool) {
-  for (const InstructionCount& count : instructions.counts)
+Figure CountIn(const InstructionCounts& counts, std::string_view tool) {
+  for (const InstructionCount& count : counts.counts)
     if (count.tool == tool && count.count) return static_cast<double>(*count.count);
+  return std::nullopt;
+}
+
+Figure CountOf(const Instructions& instructions, std::string_view file, std::string_view tool) {
+  for (const InstructionCounts& counts : instructions)
+    if (counts.file.filename() == file) return CountIn(counts, tool);
   return std::nullopt;
 }
 
@@ -192,12 +199,11 @@ Target CleanExitTarget(const std::vector<SampleRuns>& samples) {
 }
 
 // The typed binding of sample 1, read whole, read record by record and written.
-std::vector<Target> TypedTargets(const SampleRuns& records,
-                                 const InstructionCounts& instructions) {
+std::vector<Target> TypedTargets(const SampleRuns& records, const Instructions& instructions) {
   using namespace tool_names;
+  using sample_names::kRecordsCut;
   const ToolRuns& read = FindTool(records, kTypedRead);
   const ToolRuns& xmllint = FindTool(records, kXmllintNoblanks);
-  const std::string cut = instructions.file.filename().string();
   return {
       TimeTarget("1", "typed Read, every value read: wall <= 0.5x xmllint --noblanks --noout", read,
                  xmllint, 0.5),
@@ -210,49 +216,80 @@ std::vector<Target> TypedTargets(const SampleRuns& records,
       TimeTarget("1", "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
                  FindTool(records, kTypedWrite), FindTool(records, kXmllintWrite), 0.5),
       RatioTarget("1",
-                  "typed Read on " + cut +
+                  std::string("typed Read on ") + kRecordsCut +
                       ": instructions <= 0.9x xmllint --noblanks --noout (callgrind)",
-                  CountOf(instructions, kTypedRead), CountOf(instructions, kXmllintNoblanks), 0.9,
+                  CountOf(instructions, kRecordsCut, kTypedRead),
+                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 0.9, MillionsText),
+  };
+}
+
+// tessaform and the parser it generates, on sample 1.
+std::vector<Target> RecordsTargets(const SampleRuns& records, const Instructions& instructions) {
+  using namespace tool_names;
+  using sample_names::kRecordsCut;
+  const ToolRuns& tessaform = FindTool(records, kTessaform);
+  const ToolRuns& parser = FindTool(records, kParser);
+  const ToolRuns& xmllint = FindTool(records, kXmllintNoblanks);
+  const std::string parserGoal = "parser, Parse() and every value read";
+  return {
+      TimeTarget("1", "wall <= 1.2x xmllint --noblanks --noout", tessaform, xmllint, 1.2),
+      RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout", MedianMib(tessaform),
+                  MedianMib(xmllint), 1.2, MibText),
+      TimeTarget("1", parserGoal + ": wall <= 1.3x xmllint --noblanks --noout", parser, xmllint,
+                 1.3),
+      RatioTarget("1", parserGoal + ": peak memory <= 1.2x xmllint --noblanks --noout",
+                  MedianMib(parser), MedianMib(xmllint), 1.2, MibText),
+      RatioTarget("1",
+                  parserGoal + ", on " + kRecordsCut +
+                      ": instructions <= 1.3x xmllint --noblanks --noout (callgrind)",
+                  CountOf(instructions, kRecordsCut, kParser),
+                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 1.3, MillionsText),
+  };
+}
+
+// tessaform on 20,000 and 40,000 sections.
+std::vector<Target> GroupsTargets(const std::vector<SampleRuns>& samples,
+                                  const Instructions& instructions) {
+  using namespace sample_names;
+  using namespace tool_names;
+  const ToolRuns& groups20k = FindTool(FindSample(samples, kSections20k), kTessaform);
+  const ToolRuns& groups40k = FindTool(FindSample(samples, kSections40k), kTessaform);
+  const Figure seconds40k = MedianSeconds(groups40k);
+  const Figure count40k = CountOf(instructions, kSections40k, kTessaform);
+  return {
+      TimeTarget("2", "40,000 groups in <= 2.1x the time of 20,000", groups40k, groups20k, 2.1),
+      {"2", "40,000 groups in under 2 s", Show(seconds40k, SecondsText),
+       seconds40k && *seconds40k < 2},
+      RatioTarget("2", "40,000 groups: instructions <= 3.0x xmllint --noblanks --noout (callgrind)",
+                  count40k, CountOf(instructions, kSections40k, kXmllintNoblanks), 3.0,
                   MillionsText),
+      RatioTarget("2", "40,000 groups in <= 2.05x the instructions of 20,000 (callgrind)",
+                  count40k, CountOf(instructions, kSections20k, kTessaform), 2.05, MillionsText),
+  };
+}
+
+std::vector<Target> DeepTargets(const std::vector<SampleRuns>& samples) {
+  using namespace sample_names;
+  const SampleRuns& deep = FindSample(samples, kDeep);
+  const ToolRuns& tessaform = FindTool(deep, tool_names::kTessaform);
+  return {
+      {"3", "no crash: exits 0 on every run", Status(tessaform), FailedRuns(tessaform) == 0},
+      RatioTarget("3", "time per leaf <= 2x sample 1's", SecondsPerLeaf(deep),
+                  SecondsPerLeaf(FindSample(samples, kRecords)), 2, MicrosText),
   };
 }
 
 std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples,
-                                    const InstructionCounts& instructions) {
+                                    const Instructions& instructions) {
   using namespace sample_names;
-  using namespace tool_names;
   const SampleRuns& records = FindSample(samples, kRecords);
-  const SampleRuns& deep = FindSample(samples, kDeep);
-  const ToolRuns& groups20k = FindTool(FindSample(samples, kSections20k), kTessaform);
-  const ToolRuns& groups40k = FindTool(FindSample(samples, kSections40k), kTessaform);
-  const Figure seconds40k = MedianSeconds(groups40k);
-  std::vector<Target> targets{
-      TimeTarget("1", "wall <= 1.2x xmllint --noblanks --noout", FindTool(records, kTessaform),
-                 FindTool(records, kXmllintNoblanks), 1.2),
-      RatioTarget("1", "peak memory <= 1.2x xmllint --noblanks --noout",
-                  MedianMib(FindTool(records, kTessaform)),
-                  MedianMib(FindTool(records, kXmllintNoblanks)), 1.2, MibText),
-      TimeTarget("1",
-                 "parser, Parse() and every value read: wall <= 1.5x xmllint --noblanks --noout",
-                 FindTool(records, kParser), FindTool(records, kXmllintNoblanks), 1.5),
-      RatioTarget(
-          "1",
-          "parser, Parse() and every value read: peak memory <= 1.3x xmllint --noblanks --noout",
-          MedianMib(FindTool(records, kParser)), MedianMib(FindTool(records, kXmllintNoblanks)),
-          1.3, MibText),
-      TimeTarget("2", "40,000 groups in <= 2.1x the time of 20,000", groups40k, groups20k, 2.1),
-      {"2", "40,000 groups in under 2 s", Show(seconds40k, SecondsText),
-       seconds40k && *seconds40k < 2},
-      {"3", "no crash: exits 0 on every run", Status(FindTool(deep, kTessaform)),
-       FailedRuns(FindTool(deep, kTessaform)) == 0},
-      RatioTarget("3", "time per leaf <= 2x sample 1's", SecondsPerLeaf(deep),
-                  SecondsPerLeaf(records), 2, MicrosText),
-      SmallSampleTarget(FindSample(samples, kConfig)),
-      SmallSampleTarget(FindSample(samples, kSettings)),
-      CleanExitTarget(samples),
-  };
-  const std::vector<Target> typed = TypedTargets(records, instructions);
-  targets.insert(targets.begin() + 4, typed.begin(), typed.end());  // after the parser's
+  std::vector<Target> targets;
+  for (const std::vector<Target>& part :
+       {RecordsTargets(records, instructions), TypedTargets(records, instructions),
+        GroupsTargets(samples, instructions), DeepTargets(samples),
+        {SmallSampleTarget(FindSample(samples, kConfig)),
+         SmallSampleTarget(FindSample(samples, kSettings)), CleanExitTarget(samples)}})
+    targets.insert(targets.end(), part.begin(), part.end());
   return targets;
 }
 
@@ -317,23 +354,28 @@ void PrintPrograms(const std::vector<SampleRuns>& samples) {
   }
 }
 
-// Each count next to the first, the reference.
-void PrintInstructions(const InstructionCounts& instructions) {
-  const std::string& reference = instructions.counts.front().tool;
-  const Figure referenceCount = CountOf(instructions, reference);
-  std::printf(
-      "\n| file | size | tool | instructions (callgrind) | / %s |\n|---|--:|---|--:|--:|\n",
-      reference.c_str());
-  for (const InstructionCount& count : instructions.counts) {
-    const bool first = &count == &instructions.counts.front();
-    std::printf("| %s | %s | %s | %s | %s |\n", first ? instructions.file.filename().c_str() : "",
-                first ? SizeText(instructions.bytes).c_str() : "", count.tool.c_str(),
+// Each count next to the first of its file, the reference.
+void PrintCountsOf(const InstructionCounts& counts) {
+  const InstructionCount& reference = counts.counts.front();
+  for (const InstructionCount& count : counts.counts) {
+    const bool first = &count == &reference;
+    const std::string ratio =
+        RatioText(CountIn(counts, count.tool), CountIn(counts, reference.tool));
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", first ? counts.file.filename().c_str() : "",
+                first ? SizeText(counts.bytes).c_str() : "", count.tool.c_str(),
                 count.count ? GroupedText(*count.count).c_str() : "failed",
-                first ? "" : RatioText(CountOf(instructions, count.tool), referenceCount).c_str());
+                first ? "" : reference.tool.c_str(), first ? "" : ratio.c_str());
   }
 }
 
-void PrintTargets(const std::vector<SampleRuns>& samples, const InstructionCounts& instructions) {
+void PrintInstructions(const Instructions& instructions) {
+  std::printf(
+      "\n| file | size | tool | instructions (callgrind) | against | ratio |\n"
+      "|---|--:|---|--:|---|--:|\n");
+  for (const InstructionCounts& counts : instructions) PrintCountsOf(counts);
+}
+
+void PrintTargets(const std::vector<SampleRuns>& samples, const Instructions& instructions) {
   std::printf("\n| sample | target | measured | result |\n|---|---|---|---|\n");
   for (const Target& target : EvaluateTargets(samples, instructions))
     std::printf("| %s | %s | %s | %s |\n", target.sample.c_str(), target.goal.c_str(),
@@ -350,21 +392,26 @@ void PrintFailure(const SampleRuns& sample, const ToolRuns& tool) {
 
 // How the DOM load alone grows from 20,000 to 40,000 sections: the share of
 // sample 2's growth that is libxml2's own.
-void PrintGroupsReference(const std::vector<SampleRuns>& samples) {
-  const Figure ratio = RoundRatio(
-      FindTool(FindSample(samples, sample_names::kSections40k), tool_names::kXmllintNoblanks),
-      FindTool(FindSample(samples, sample_names::kSections20k), tool_names::kXmllintNoblanks));
+void PrintGroupsReference(const std::vector<SampleRuns>& samples,
+                          const Instructions& instructions) {
+  using namespace sample_names;
+  using tool_names::kXmllintNoblanks;
+  const Figure ratio = RoundRatio(FindTool(FindSample(samples, kSections40k), kXmllintNoblanks),
+                                  FindTool(FindSample(samples, kSections20k), kXmllintNoblanks));
   std::printf(
       "- xmllint --noblanks --noout itself takes %s the time on 40,000 sections that it "
-      "takes on 20,000 (median of the rounds)\n",
-      ratio ? (Fixed(*ratio, 2) + "x").c_str() : "-");
+      "takes on 20,000 (median of the rounds), and %s the instructions\n",
+      ratio ? (Fixed(*ratio, 2) + "x").c_str() : "-",
+      RatioText(CountOf(instructions, kSections40k, kXmllintNoblanks),
+                CountOf(instructions, kSections20k, kXmllintNoblanks))
+          .c_str());
 }
 
 void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings,
-                const InstructionCounts& instructions) {
+                const Instructions& instructions) {
   std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
               MibText(settings.floorKib / 1024.0).c_str());
-  PrintGroupsReference(samples);
+  PrintGroupsReference(samples, instructions);
   const SampleRuns& records = FindSample(samples, sample_names::kRecords);
   for (const ProgramRow& row : kProgramRows) {
     const ToolRuns& program = FindTool(records, row.tool);
@@ -374,16 +421,17 @@ void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& setti
   for (const SampleRuns& sample : samples)
     for (const ToolRuns& tool : sample.tools)
       if (FailedRuns(tool) != 0) PrintFailure(sample, tool);
-  for (const InstructionCount& count : instructions.counts)
-    if (!count.count)
-      std::printf("- %s under callgrind on %s: %s\n", count.tool.c_str(),
-                  instructions.file.filename().c_str(), count.failure.c_str());
+  for (const InstructionCounts& counts : instructions)
+    for (const InstructionCount& count : counts.counts)
+      if (!count.count)
+        std::printf("- %s under callgrind on %s: %s\n", count.tool.c_str(),
+                    counts.file.filename().c_str(), count.failure.c_str());
 }
 
 }  // namespace
 
 void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings,
-                 const InstructionCounts& instructions) {
+                 const std::vector<InstructionCounts>& instructions) {
   PrintHeader(settings);
   PrintFigures(samples);
   PrintPrograms(samples);

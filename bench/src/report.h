@@ -48,4 +48,4 @@ struct RunSettings {
 
 // Prints the figures, the targets and any failure, as Markdown.
 void PrintReport(const std::vector<SampleRuns>& samples, const RunSettings& settings,
-                 const InstructionCounts& instructions);
+                 const std::vector<InstructionCounts>& instructions);
