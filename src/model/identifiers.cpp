@@ -52,25 +52,26 @@ bool IsReservedName(const std::string& name) {
 
 }  // namespace
 
+// Each byte is kept or becomes one '_', so the name is copied whole and
+// mended where it must be.
 std::string SafeIdentifier(std::string_view name) {
   std::string safe;
   safe.reserve(name.size() + 1);
+  safe.assign(name);
   for (std::size_t pos = 0; pos < name.size();) {
     if (static_cast<unsigned char>(name[pos]) < 0x80) {
-      safe += IsAsciiIdentifierByte(name[pos]) ? name[pos] : '_';
+      if (!IsAsciiIdentifierByte(name[pos])) safe[pos] = '_';
       ++pos;
       continue;
     }
     std::uint32_t cp = 0;
     const std::size_t length = DecodeUtf8Sequence(name, pos, cp);
-    const bool kept = length > 0 && (safe.empty() ? InRanges(kIdentifierStart, cp)
-                                                  : InRanges(kIdentifierContinue, cp));
+    const bool kept = length > 0 && (pos == 0 ? InRanges(kIdentifierStart, cp)
+                                              : InRanges(kIdentifierContinue, cp));
     if (kept) {
-      safe.append(name.substr(pos, length));
       pos += length;
     } else {
-      safe += '_';
-      ++pos;
+      safe[pos++] = '_';
     }
   }
   if (IsReservedName(safe)) safe += '_';
