@@ -3,10 +3,56 @@
 // The chains of element names below the document element that a walk meets,
 // with what the filing of leaves keeps for each.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// A chain's number by the chain it extends and the name id that extends it,
+// in one open-addressing table: on a sample of many groups nearly every
+// element starts a chain, and a hash node per link would cost a heap block.
+class ChainLinks {
+ public:
+  // The chain that `link` leads to, or -1.
+  std::int32_t Find(std::uint64_t link) const { return slots_[SlotOf(link)].chain; }
+
+  // The chain that `link` leads to; `chain` when the link is new.
+  std::int32_t FindOrAdd(std::uint64_t link, std::int32_t chain) {
+    Slot& slot = slots_[SlotOf(link)];
+    if (slot.chain >= 0) return slot.chain;
+    slot = {link, chain};
+    if (2 * ++used_ > slots_.size()) Grow();
+    return chain;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t link;
+    std::int32_t chain;  // -1 where the slot is free
+  };
+
+  // The slot that holds `link`, or the free one where it goes.
+  std::size_t SlotOf(std::uint64_t link) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t mixed = link * 0x9E3779B97F4A7C15u;
+    for (auto slot = static_cast<std::size_t>(mixed ^ (mixed >> 32)) & mask;;
+         slot = (slot + 1) & mask) {
+      if (slots_[slot].chain < 0 || slots_[slot].link == link) return slot;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size(), Slot{0, -1});
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.chain >= 0) slots_[SlotOf(slot.link)] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(64, Slot{0, -1});  // a power of two
+  std::size_t used_ = 0;
+};
 
 // Chains are numbered as they are first met, one name at a time: the number
 // of a chain and a name is looked up from the chain's number, at any depth;
@@ -47,8 +93,7 @@ class ChainTable {
   std::int32_t Find(std::int32_t chain, const std::string& name) const {
     const auto named = nameIds_.find(name);
     if (named == nameIds_.end()) return -1;
-    const auto extended = links_.find(static_cast<std::uint64_t>(chain) << 32 | named->second);
-    return extended == links_.end() ? -1 : extended->second;
+    return links_.Find(static_cast<std::uint64_t>(chain) << 32 | named->second);
   }
 
   // The group whose path is the chain.
@@ -64,8 +109,9 @@ class ChainTable {
   std::int32_t Look(std::int32_t chain, const std::string& name) {
     const auto named = nameIds_.try_emplace(name, static_cast<std::uint32_t>(nameIds_.size()));
     const std::uint64_t link = static_cast<std::uint64_t>(chain) << 32 | named.first->second;
-    const auto extended = links_.try_emplace(link, static_cast<std::int32_t>(groupOf_.size()));
-    if (extended.second) {
+    const auto next = static_cast<std::int32_t>(groupOf_.size());
+    const std::int32_t extended = links_.FindOrAdd(link, next);
+    if (extended == next) {
       groupOf_.push_back(-1);
       memberOf_.push_back(nullptr);
       elements_.push_back(0);
@@ -75,13 +121,13 @@ class ChainTable {
       lastChild_.push_back(-1);
       next_.push_back(-1);
     }
-    return extended.first->second;
+    return extended;
   }
 
   std::unordered_map<std::string, std::uint32_t> nameIds_;
-  std::unordered_map<std::uint64_t, std::int32_t> links_;  // chain and name id to chain
-  std::vector<std::int32_t> groupOf_{-1};                  // by chain
-  std::vector<const std::string*> memberOf_{nullptr};      // by chain
+  ChainLinks links_;
+  std::vector<std::int32_t> groupOf_{-1};              // by chain
+  std::vector<const std::string*> memberOf_{nullptr};  // by chain
   // By chain: the elements met there, and as a leaf's chain, how many
   // records of its parent chain hold the leaf and the last one that did.
   std::vector<std::int64_t> elements_{0};

@@ -1,7 +1,10 @@
 #include "model/generated_names.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/group_table.h"
 #include "model/identifiers.h"
@@ -15,8 +18,8 @@ namespace {
 const char kComment[] = "#comment";
 const char kCdataSection[] = "#cdata-section";
 
-std::string StepOf(const std::string& member) {
-  return member == kCdataSection ? "text()" : member;
+std::string_view StepOf(const std::string& member) {
+  return member == kCdataSection ? std::string_view("text()") : std::string_view(member);
 }
 
 std::int32_t IndexOf(std::size_t position) { return static_cast<std::int32_t>(position); }
@@ -48,50 +51,111 @@ struct ModelNames {
   }
 };
 
-// The names taken in one scope. A name already taken gets the smallest
-// suffix _2, _3, ... that frees it.
+// The names taken in one scope, kept in the arena of the names that the
+// scope hands out. A name already taken gets the smallest suffix _2, _3, ...
+// that frees it. The names sit in one open-addressing table: a scope of a
+// hundred thousand entries, most of them suffixed, takes no heap block per name.
 class Scope {
  public:
-  explicit Scope(std::initializer_list<std::string> taken = {}) : taken_(taken) {}
-
-  std::string Claim(const std::string& name) {
-    if (taken_.insert(name).second) return name;
-    // Names are never given back, so the suffixes below the one tried last
-    // stay taken: thousands of holders of one name cost no more than one.
-    int& suffix = nextSuffix_.try_emplace(name, 2).first->second;
-    std::string claimed;
-    do {
-      claimed = name + "_" + std::to_string(suffix++);
-    } while (!taken_.insert(claimed).second);
-    return claimed;
+  Scope(TextArena& texts, std::initializer_list<std::string_view> taken, std::size_t expected)
+      : texts_(texts), slots_(TableSizeFor(expected + taken.size())) {
+    for (std::string_view name : taken) Take(name);
   }
 
-  void Take(const std::string& name) { taken_.insert(name); }
+  std::string_view Claim(std::string_view name) {
+    const std::size_t slot = SlotOf(name);
+    if (!slots_[slot].taken) return Add(slot, name);
+    // Names are never given back, so the suffixes below the one tried last
+    // stay taken: thousands of holders of one name cost no more than one.
+    int suffix = slots_[slot].nextSuffix;
+    std::size_t free = 0;
+    do {
+      candidate_.assign(name).append("_").append(std::to_string(suffix++));
+      free = SlotOf(candidate_);
+    } while (slots_[free].taken);
+    slots_[slot].nextSuffix = suffix;  // before Add, which may move the slots
+    return Add(free, candidate_);
+  }
+
+  void Take(std::string_view name) {
+    const std::size_t slot = SlotOf(name);
+    if (!slots_[slot].taken) Add(slot, name);
+  }
 
  private:
-  std::unordered_set<std::string> taken_;
-  std::unordered_map<std::string, int> nextSuffix_;
+  struct Slot {
+    std::string_view name;
+    bool taken = false;
+    int nextSuffix = 2;  // the first suffix to try when the name is claimed again
+  };
+
+  // A power of two, at least twice the names, so that probes stay short.
+  static std::size_t TableSizeFor(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    return size;
+  }
+
+  // The slot that holds `name`, or the free one where it goes.
+  std::size_t SlotOf(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(name)&mask;; slot = (slot + 1) & mask) {
+      if (!slots_[slot].taken || slots_[slot].name == name) return slot;
+    }
+  }
+
+  std::string_view Add(std::size_t slot, std::string_view name) {
+    const std::string_view kept = texts_.Keep({name});
+    slots_[slot] = {kept, true, 2};
+    if (2 * ++taken_ > slots_.size()) Grow();
+    return kept;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.taken) slots_[SlotOf(slot.name)] = slot;
+    }
+  }
+
+  TextArena& texts_;
+  std::vector<Slot> slots_;
+  std::size_t taken_ = 0;
+  std::string candidate_;  // reused, to spare a heap block per try
 };
 
-GeneratedList ListOf(const LeafGroup& group, const std::string& typeName, Scope& types) {
-  GeneratedList list{types.Claim(SafeIdentifier(typeName)), PathText(group), {}};
-  Scope fields{"tag" + list.typeName};
+// The entries that the non-list groups give: each member but comments.
+std::size_t EntryCount(const std::vector<LeafGroup>& groups) {
+  std::size_t count = 0;
+  for (const LeafGroup& group : groups) {
+    if (!IsListGroup(group)) count += group.members.size() - group.members.count(kComment);
+  }
+  return count;
+}
+
+GeneratedList ListOf(const LeafGroup& group, const std::string& typeName, Scope& types,
+                     TextArena& texts) {
+  GeneratedList list{types.Claim(SafeIdentifier(typeName)), texts.Keep({PathText(group)}), {}};
+  Scope fields{texts, {"tag" + std::string(list.typeName)}, group.members.size()};
   auto inEveryRecord = group.inEveryRecord.begin();
   for (const std::string& member : group.members) {
     const bool required = *inEveryRecord++;
     if (member == kComment) continue;
-    list.fields.push_back({fields.Claim(SafeIdentifier(member)), StepOf(member), required});
+    list.fields.push_back(
+        {fields.Claim(SafeIdentifier(member)), texts.Keep({StepOf(member)}), required});
   }
   return list;
 }
 
-void AddEntries(std::vector<GeneratedEntry>& entries, const LeafGroup& group,
-                std::int32_t groupIndex, const MemberNames& memberNames, Scope& classNames) {
+void AddEntries(GeneratedNames& names, const LeafGroup& group, std::int32_t groupIndex,
+                const MemberNames& memberNames, Scope& classNames) {
   const std::string groupXPath = PathText(group);
   for (const std::string& member : group.members) {
     if (member == kComment) continue;
-    entries.push_back({classNames.Claim(SafeIdentifier(memberNames.Lookup(member, groupIndex))),
-                       groupXPath + "/" + StepOf(member)});
+    names.entries.push_back(
+        {classNames.Claim(SafeIdentifier(memberNames.Lookup(member, groupIndex))),
+         names.texts.Keep({groupXPath, "/", StepOf(member)})});
   }
 }
 
@@ -100,21 +164,25 @@ void AddEntries(std::vector<GeneratedEntry>& entries, const LeafGroup& group,
 GeneratedNames SettleGeneratedNames(const std::vector<LeafGroup>& groups,
                                     const std::string& parserName) {
   const ModelNames model(groups);
-  GeneratedNames names{parserName, SafeIdentifier(parserName), {}, {}};
+  GeneratedNames names{parserName, SafeIdentifier(parserName), {}, {}, {}};
   const std::string className = ClassName(parserName);
+  const std::size_t entryCount = EntryCount(groups);
+  names.entries.reserve(entryCount);
   // A type that a member function of the class hides would not compile.
-  Scope types{className, "Parse"};
-  Scope classNames{className,    "Parse",         "GetXMLValueByType",
-                   "EmDataType", "m_strFilePath", "m_pXmlDoc"};
+  Scope types{names.texts, {className, "Parse"}, 0};
+  Scope classNames{
+      names.texts,
+      {className, "Parse", "GetXMLValueByType", "EmDataType", "m_strFilePath", "m_pXmlDoc"},
+      entryCount};
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (!IsListGroup(groups[i])) continue;
-    names.lists.push_back(ListOf(groups[i], model.typeNames[i], types));
+    names.lists.push_back(ListOf(groups[i], model.typeNames[i], types, names.texts));
     for (const char* prefix : {"", "Get", "m_v"})
-      classNames.Take(prefix + names.lists.back().typeName);
+      classNames.Take(prefix + std::string(names.lists.back().typeName));
   }
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (!IsListGroup(groups[i]))
-      AddEntries(names.entries, groups[i], IndexOf(i), model.memberNames, classNames);
+      AddEntries(names, groups[i], IndexOf(i), model.memberNames, classNames);
   }
   return names;
 }

@@ -5,27 +5,31 @@
 // group table, and read by both writers.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/group_table.h"
+#include "model/text_arena.h"
 
+// The texts of fields, lists and entries are held by the GeneratedNames
+// that holds them.
 struct GeneratedField {
-  std::string identifier;  // of the struct field
-  std::string step;        // its XPath step: the member's name, or text() for CDATA
-  bool inEveryRecord;      // every record of the sample holds it
+  std::string_view identifier;  // of the struct field
+  std::string_view step;        // its XPath step: the member's name, or text() for CDATA
+  bool inEveryRecord;           // every record of the sample holds it
 };
 
 // A list group: a struct, and a vector filled by Parse().
 struct GeneratedList {
-  std::string typeName;
-  std::string xpath;                   // of its records
+  std::string_view typeName;
+  std::string_view xpath;              // of its records
   std::vector<GeneratedField> fields;  // in set order; comments take no part
 };
 
 // A member of a non-list group: an entry of the enumeration.
 struct GeneratedEntry {
-  std::string identifier;
-  std::string xpath;
+  std::string_view identifier;
+  std::string_view xpath;
 };
 
 struct GeneratedNames {
@@ -33,6 +37,7 @@ struct GeneratedNames {
   std::string safeParserName;           // the class is "C" + safeParserName
   std::vector<GeneratedList> lists;     // in table order
   std::vector<GeneratedEntry> entries;  // groups in table order, members in set order
+  TextArena texts;                      // of lists and entries; moves with them
 
   // The class reads single values through an enumeration only when there are any.
   bool HasEnumeration() const { return !entries.empty(); }

@@ -1,6 +1,7 @@
 #include "model/identifiers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <unordered_set>
@@ -28,6 +29,12 @@ bool IsAsciiIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+std::array<bool, 256> FirstBytesOf(const std::unordered_set<std::string>& names) {
+  std::array<bool, 256> firstBytes{};
+  for (const std::string& name : names) firstBytes[static_cast<unsigned char>(name[0])] = true;
+  return firstBytes;
+}
+
 // What a name may not be, though its characters are fine: the keywords and
 // alternative tokens of C++20, the names the generated code takes from its
 // headers, and macros of the C library that those headers bring in.
@@ -47,30 +54,34 @@ bool IsReservedName(const std::string& name) {
       "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
       "string", "NULL", "errno", "stdin", "stdout", "stderr"};
   // clang-format on
-  return kReserved.count(name) != 0;
+  // Most names of generated code are capitalised, and skip the hashing.
+  static const std::array<bool, 256> kFirstBytes = FirstBytesOf(kReserved);
+  return !name.empty() && kFirstBytes[static_cast<unsigned char>(name[0])] &&
+         kReserved.count(name) != 0;
 }
 
 }  // namespace
 
+// Each byte is kept or becomes one '_', so the name is copied whole and
+// mended where it must be.
 std::string SafeIdentifier(std::string_view name) {
   std::string safe;
   safe.reserve(name.size() + 1);
+  safe.assign(name);
   for (std::size_t pos = 0; pos < name.size();) {
     if (static_cast<unsigned char>(name[pos]) < 0x80) {
-      safe += IsAsciiIdentifierByte(name[pos]) ? name[pos] : '_';
+      if (!IsAsciiIdentifierByte(name[pos])) safe[pos] = '_';
       ++pos;
       continue;
     }
     std::uint32_t cp = 0;
     const std::size_t length = DecodeUtf8Sequence(name, pos, cp);
-    const bool kept = length > 0 && (safe.empty() ? InRanges(kIdentifierStart, cp)
-                                                  : InRanges(kIdentifierContinue, cp));
+    const bool kept = length > 0 && (pos == 0 ? InRanges(kIdentifierStart, cp)
+                                              : InRanges(kIdentifierContinue, cp));
     if (kept) {
-      safe.append(name.substr(pos, length));
       pos += length;
     } else {
-      safe += '_';
-      ++pos;
+      safe[pos++] = '_';
     }
   }
   if (IsReservedName(safe)) safe += '_';
