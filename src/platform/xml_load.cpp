@@ -168,7 +168,8 @@ void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
 }
 
 // Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
-// it; every section is a node of its own.
+// it; every section is a node of its own. Only an allocation can fail here,
+// and since 2.13 libxml2's tree functions no longer report one themselves.
 void AppendCdataSection(void* context, const xmlChar* value, int length) {
   DropHeldBlank(context);
   auto parser = static_cast<xmlParserCtxtPtr>(context);
@@ -176,7 +177,7 @@ void AppendCdataSection(void* context, const xmlChar* value, int length) {
   xmlNodePtr section = xmlNewCDataBlock(parser->myDoc, value, length);
   if (!section || !xmlAddChild(parser->node, section)) {
     xmlFreeNode(section);
-    t_load->failed = true;
+    t_load->outOfMemory = true;
     xmlStopParser(parser);
   }
 }
