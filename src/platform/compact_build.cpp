@@ -1,0 +1,306 @@
+// Fills a compact tree from libxml2's SAX2 events, streamed under the DOM's
+// load rules.
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <functional>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/compact_tree.h"
+#include "platform/xml_stream.h"
+#include "platform/xml_tree.h"
+
+namespace {
+
+const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+bool IsBlank(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+// libxml2 hands every name out of one dictionary per document, so the same
+// parts come as the same pointers: a cheap key for the names already
+// interned.
+struct NameParts {
+  const xmlChar* local;
+  const xmlChar* prefix;
+  const xmlChar* uri;
+  bool operator==(const NameParts& other) const {
+    return local == other.local && prefix == other.prefix && uri == other.uri;
+  }
+};
+
+struct NamePartsHash {
+  std::size_t operator()(const NameParts& parts) const {
+    const std::hash<const void*> hash;
+    return hash(parts.local) ^ (hash(parts.prefix) * 31) ^ (hash(parts.uri) * 131);
+  }
+};
+
+// An element being filled, and its last child so far.
+struct OpenNode {
+  CompactNode* node;
+  CompactNode* lastChild;
+};
+
+class Builder {
+ public:
+  Builder(CompactDocument& document, bool keepBlankText)
+      : document_(document), keepBlankText_(keepBlankText) {
+    open_.push_back({&document.Root(), nullptr});
+  }
+
+  static const xmlSAXHandler& Handler();
+  bool OutOfMemory() const { return outOfMemory_; }
+  bool OverLimit() const { return overLimit_; }
+
+ private:
+  template <class Event>
+  static void Deliver(void* context, Event event);
+
+  void StartElement(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                    int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                    const xmlChar** attributes);
+  void EndElement();
+  void Characters(const xmlChar* text, int length) {
+    pendingText_.append(AsText(text), static_cast<std::size_t>(length));
+    if (pendingText_.size() > XML_MAX_TEXT_LENGTH) overLimit_ = true;
+  }
+  void CountEntityOutput(std::size_t length);
+  void AddOwnText(CompactKind kind, std::string_view text, const CompactName* name = nullptr);
+  void AddDocumentType(xmlParserCtxtPtr parser);
+
+  void FlushText();
+  void Append(CompactNode* node);
+  const CompactName* Intern(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri);
+  const CompactMarkup* Markup(int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                              const xmlChar** attributes);
+
+  CompactDocument& document_;
+  const bool keepBlankText_;
+  std::vector<OpenNode> open_;
+  // Text arrives in pieces, of entities and of libxml2's buffers: a text node
+  // is all the text between two other events, and is dropped when it is
+  // white space only.
+  std::string pendingText_;
+  std::unordered_map<NameParts, const CompactName*, NamePartsHash> names_;
+  bool documentTypeAdded_ = false;
+  xmlParserCtxtPtr documentParser_ = nullptr;  // the document's own, not an entity's
+  std::size_t entityOutput_ = 0;
+  long consumed_ = 0;  // of the document, when last asked
+  bool outOfMemory_ = false;
+  bool overLimit_ = false;
+};
+
+// A callback that throws would unwind through libxml2: a lack of memory stops
+// the parser instead, the document's own too when an entity's is reading. So
+// does a limit passed.
+template <class Event>
+void Builder::Deliver(void* context, Event event) {
+  const auto parser = static_cast<xmlParserCtxtPtr>(context);
+  Builder& builder = *static_cast<Builder*>(parser->_private);
+  if (builder.outOfMemory_ || builder.overLimit_) return;
+  if (!builder.documentParser_) builder.documentParser_ = parser;
+  try {
+    event(builder, parser);
+  } catch (const std::bad_alloc&) {
+    builder.outOfMemory_ = true;
+  }
+  if (builder.outOfMemory_ || builder.overLimit_) {
+    xmlStopParser(parser);
+    if (builder.documentParser_ != parser) xmlStopParser(builder.documentParser_);
+  }
+}
+
+// The limits of libxml2's own tree builder: no text over
+// XML_MAX_TEXT_LENGTH, and no more content copied from entities than ten
+// times the document read so far (its XML_PARSER_NON_LINEAR). Without a tree
+// libxml2 reads an entity again at each reference and keeps neither, so an
+// entity of 100 KB referenced 100,000 times would make 10 GB of text.
+void Builder::CountEntityOutput(std::size_t length) {
+  constexpr std::size_t kNodeCost = 5;  // as libxml2 counts a copy
+  constexpr std::size_t kAmplification = 10;
+  entityOutput_ += length + kNodeCost;
+  if (entityOutput_ <= kAmplification * static_cast<std::size_t>(consumed_)) return;
+  consumed_ = xmlByteConsumed(documentParser_);
+  if (entityOutput_ > kAmplification * static_cast<std::size_t>(consumed_)) overLimit_ = true;
+}
+
+const xmlSAXHandler& Builder::Handler() {
+  static const xmlSAXHandler handler = [] {
+    xmlSAXHandler h{};
+    h.startElementNs = [](void* c, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                          int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
+                          const xmlChar** attributes) {
+      Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
+        if (parser != b.documentParser_) b.CountEntityOutput(0);
+        b.AddDocumentType(parser);
+        b.StartElement(local, prefix, uri, namespaceCount, namespaces, attributeCount, attributes);
+      });
+    };
+    h.endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+      Deliver(c, [](Builder& b, xmlParserCtxtPtr) { b.EndElement(); });
+    };
+    h.characters = [](void* c, const xmlChar* text, int length) {
+      Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
+        if (parser != b.documentParser_) b.CountEntityOutput(static_cast<std::size_t>(length));
+        b.Characters(text, length);
+      });
+    };
+    h.cdataBlock = [](void* c, const xmlChar* text, int length) {
+      Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
+        if (parser != b.documentParser_) b.CountEntityOutput(static_cast<std::size_t>(length));
+        b.AddOwnText(CompactKind::kCdata,
+                     std::string_view(AsText(text), static_cast<std::size_t>(length)));
+      });
+    };
+    // Inside the internal subset these belong to libxml2's DTD, as in its
+    // own tree.
+    h.comment = [](void* c, const xmlChar* text) {
+      Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
+        if (parser->inSubset) return xmlSAX2Comment(parser, text);
+        b.AddDocumentType(parser);
+        b.AddOwnText(CompactKind::kComment, AsText(text));
+      });
+    };
+    h.processingInstruction = [](void* c, const xmlChar* target, const xmlChar* data) {
+      Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
+        if (parser->inSubset) return xmlSAX2ProcessingInstruction(parser, target, data);
+        b.AddDocumentType(parser);
+        b.AddOwnText(CompactKind::kInstruction, data ? AsText(data) : "",
+                     b.document_.Intern(AsText(target), nullptr, nullptr));
+      });
+    };
+    return h;
+  }();
+  return handler;
+}
+
+// libxml2 makes its DTD when the internal subset starts and puts it before
+// whatever follows; its node here comes at the first event after it.
+void Builder::AddDocumentType(xmlParserCtxtPtr parser) {
+  if (documentTypeAdded_ || open_.size() != 1 || !parser->myDoc || !parser->myDoc->intSubset)
+    return;
+  documentTypeAdded_ = true;
+  xmlDtdPtr dtd = parser->myDoc->intSubset;
+  CompactNode* node = document_.NewNode(CompactKind::kDocumentType);
+  node->name = document_.Intern(dtd->name ? AsText(dtd->name) : "", nullptr, nullptr);
+  node->dtd = reinterpret_cast<const xmlNode*>(dtd);
+  dtd->_private = node;  // read as this node wherever libxml2 hands it out
+  Append(node);
+}
+
+void Builder::StartElement(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                           int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                           const xmlChar** attributes) {
+  FlushText();
+  CompactNode* element = document_.NewNode(CompactKind::kElement);
+  element->name = Intern(local, prefix, uri);
+  element->markup = Markup(namespaceCount, namespaces, attributeCount, attributes);
+  Append(element);
+  open_.push_back({element, nullptr});
+}
+
+void Builder::EndElement() {
+  FlushText();
+  open_.pop_back();
+}
+
+void Builder::AddOwnText(CompactKind kind, std::string_view text, const CompactName* name) {
+  FlushText();
+  CompactNode* node = document_.NewNode(kind);
+  node->name = name;
+  node->text = document_.Arena().Copy(text);
+  node->textLength = static_cast<std::uint32_t>(text.size());
+  Append(node);
+}
+
+void Builder::FlushText() {
+  if (pendingText_.empty()) return;
+  if (keepBlankText_ || !IsBlank(pendingText_)) {
+    CompactNode* node = document_.NewNode(CompactKind::kText);
+    node->text = document_.Arena().Copy(pendingText_);
+    node->textLength = static_cast<std::uint32_t>(pendingText_.size());
+    Append(node);
+  }
+  pendingText_.clear();
+}
+
+void Builder::Append(CompactNode* node) {
+  OpenNode& parent = open_.back();
+  (parent.lastChild ? parent.lastChild->nextSibling : parent.node->firstChild) = node;
+  parent.lastChild = node;
+}
+
+const CompactName* Builder::Intern(const xmlChar* local, const xmlChar* prefix,
+                                   const xmlChar* uri) {
+  const CompactName*& name = names_[{local, prefix, uri}];
+  if (!name) name = document_.Intern(AsText(local), AsText(prefix), AsText(uri));
+  return name;
+}
+
+// SAX2 hands namespaces as pairs of prefix and URI, attributes as five
+// pointers each: local name, prefix, URI, and the value's start and end.
+const CompactMarkup* Builder::Markup(int namespaceCount, const xmlChar** namespaces,
+                                     int attributeCount, const xmlChar** attributes) {
+  if (namespaceCount == 0 && attributeCount == 0) return nullptr;
+  CompactArena& arena = document_.Arena();
+  auto* markup = arena.NewArray<CompactMarkup>(1);
+  auto* declared = arena.NewArray<CompactNamespace>(static_cast<std::size_t>(namespaceCount));
+  for (int i = 0; i < namespaceCount; ++i) {
+    const xmlChar* prefix = namespaces[2 * i];
+    declared[i] = {prefix ? arena.Copy(AsText(prefix)) : nullptr,
+                   arena.Copy(AsText(namespaces[2 * i + 1]))};
+  }
+  auto* values = arena.NewArray<CompactAttribute>(static_cast<std::size_t>(attributeCount));
+  for (int i = 0; i < attributeCount; ++i) {
+    const xmlChar** attribute = attributes + 5 * i;
+    const std::string_view value(AsText(attribute[3]),
+                                 static_cast<std::size_t>(attribute[4] - attribute[3]));
+    values[i] = {Intern(attribute[0], attribute[1], attribute[2]), arena.Copy(value)};
+  }
+  *markup = {values, declared, static_cast<std::uint32_t>(attributeCount),
+             static_cast<std::uint32_t>(namespaceCount)};
+  return markup;
+}
+
+// A document that stops half way is dropped whole, its nodes with it.
+template <class Stream>
+CompactTree Load(Stream stream, bool keepBlankText) {
+  auto document = std::make_shared<CompactDocument>();
+  Builder builder(*document, keepBlankText);
+  StreamFailure failure;
+  Tree libxml;
+  const bool complete = stream(Builder::Handler(), &builder, failure, libxml);
+  if (builder.OutOfMemory()) throw std::bad_alloc();
+  if (!complete || builder.OverLimit() || !libxml) return nullptr;
+  document->AdoptLibxml(std::move(libxml));
+  return document;
+}
+
+}  // namespace
+
+CompactTree LoadCompactFile(const std::string& path, bool keepBlankText) {
+  return Load(
+      [&](const xmlSAXHandler& content, void* user, StreamFailure& failure, Tree& libxml) {
+        return StreamFile(path, content, user, failure, libxml);
+      },
+      keepBlankText);
+}
+
+CompactTree LoadCompactText(std::string_view xml, bool keepBlankText) {
+  return Load(
+      [&](const xmlSAXHandler& content, void* user, StreamFailure& failure, Tree& libxml) {
+        return StreamText(xml, content, user, failure, libxml);
+      },
+      keepBlankText);
+}
