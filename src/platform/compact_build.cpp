@@ -5,11 +5,11 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <cstring>
-#include <functional>
+#include <array>
+#include <cstdint>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/compact_tree.h"
@@ -20,16 +20,24 @@ namespace {
 
 const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
+constexpr std::array<bool, 256> BlankBytes() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view(" \t\r\n")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kBlankBytes = BlankBytes();
+
+// Indentation runs through here: a table costs less than four comparisons.
 bool IsBlank(std::string_view text) {
   for (const char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    if (!kBlankBytes[static_cast<unsigned char>(c)]) return false;
   }
   return true;
 }
 
 // libxml2 hands every name out of one dictionary per document, so the same
-// parts come as the same pointers: a cheap key for the names already
-// interned.
+// parts come as the same pointers: a small table of the names met last,
+// found by those pointers, saves most lookups by text.
 struct NameParts {
   const xmlChar* local;
   const xmlChar* prefix;
@@ -39,11 +47,9 @@ struct NameParts {
   }
 };
 
-struct NamePartsHash {
-  std::size_t operator()(const NameParts& parts) const {
-    const std::hash<const void*> hash;
-    return hash(parts.local) ^ (hash(parts.prefix) * 31) ^ (hash(parts.uri) * 131);
-  }
+struct RecentName {
+  NameParts parts;
+  const CompactName* name;
 };
 
 // An element being filled, and its last child so far.
@@ -71,10 +77,7 @@ class Builder {
                     int namespaceCount, const xmlChar** namespaces, int attributeCount,
                     const xmlChar** attributes);
   void EndElement();
-  void Characters(const xmlChar* text, int length) {
-    pendingText_.append(AsText(text), static_cast<std::size_t>(length));
-    if (pendingText_.size() > XML_MAX_TEXT_LENGTH) overLimit_ = true;
-  }
+  void Characters(const xmlChar* text, int length);
   void CountEntityOutput(std::size_t length);
   void AddOwnText(CompactKind kind, std::string_view text, const CompactName* name = nullptr);
   void AddDocumentType(xmlParserCtxtPtr parser);
@@ -89,10 +92,10 @@ class Builder {
   const bool keepBlankText_;
   std::vector<OpenNode> open_;
   // Text arrives in pieces, of entities and of libxml2's buffers: a text node
-  // is all the text between two other events, and is dropped when it is
-  // white space only.
-  std::string pendingText_;
-  std::unordered_map<NameParts, const CompactName*, NamePartsHash> names_;
+  // is all the text between two other events (the arena's open text), and is
+  // dropped when it is white space only.
+  bool pendingBlank_ = true;
+  std::array<RecentName, 64> recentNames_{};  // as many as six bits of a hash tell
   bool documentTypeAdded_ = false;
   xmlParserCtxtPtr documentParser_ = nullptr;  // the document's own, not an entity's
   std::size_t entityOutput_ = 0;
@@ -191,6 +194,7 @@ void Builder::AddDocumentType(xmlParserCtxtPtr parser) {
   if (documentTypeAdded_ || open_.size() != 1 || !parser->myDoc || !parser->myDoc->intSubset)
     return;
   documentTypeAdded_ = true;
+  FlushText();
   xmlDtdPtr dtd = parser->myDoc->intSubset;
   CompactNode* node = document_.NewNode(CompactKind::kDocumentType);
   node->name = document_.Intern(dtd->name ? AsText(dtd->name) : "", nullptr, nullptr);
@@ -224,15 +228,25 @@ void Builder::AddOwnText(CompactKind kind, std::string_view text, const CompactN
   Append(node);
 }
 
+void Builder::Characters(const xmlChar* text, int length) {
+  const std::string_view piece(AsText(text), static_cast<std::size_t>(length));
+  CompactArena& arena = document_.Arena();
+  if (arena.OpenTextLength() == 0) pendingBlank_ = true;
+  pendingBlank_ = pendingBlank_ && IsBlank(piece);
+  arena.AppendToOpenText(piece);
+  if (arena.OpenTextLength() > XML_MAX_TEXT_LENGTH) overLimit_ = true;
+}
+
 void Builder::FlushText() {
-  if (pendingText_.empty()) return;
-  if (keepBlankText_ || !IsBlank(pendingText_)) {
-    CompactNode* node = document_.NewNode(CompactKind::kText);
-    node->text = document_.Arena().Copy(pendingText_);
-    node->textLength = static_cast<std::uint32_t>(pendingText_.size());
-    Append(node);
-  }
-  pendingText_.clear();
+  CompactArena& arena = document_.Arena();
+  const std::size_t length = arena.OpenTextLength();
+  if (length == 0) return;
+  if (pendingBlank_ && !keepBlankText_) return arena.DropOpenText();
+  const char* text = arena.KeepOpenText();
+  CompactNode* node = document_.NewNode(CompactKind::kText);
+  node->text = text;
+  node->textLength = static_cast<std::uint32_t>(length);
+  Append(node);
 }
 
 void Builder::Append(CompactNode* node) {
@@ -243,9 +257,13 @@ void Builder::Append(CompactNode* node) {
 
 const CompactName* Builder::Intern(const xmlChar* local, const xmlChar* prefix,
                                    const xmlChar* uri) {
-  const CompactName*& name = names_[{local, prefix, uri}];
-  if (!name) name = document_.Intern(AsText(local), AsText(prefix), AsText(uri));
-  return name;
+  const NameParts parts{local, prefix, uri};
+  // Fibonacci hashing: the dictionary packs names closely.
+  const std::uint64_t hash = reinterpret_cast<std::uintptr_t>(local) * 0x9E3779B97F4A7C15ull;
+  RecentName& recent = recentNames_[hash >> 58];
+  if (!recent.name || !(recent.parts == parts))
+    recent = {parts, document_.Intern(AsText(local), AsText(prefix), AsText(uri))};
+  return recent.name;
 }
 
 // SAX2 hands namespaces as pairs of prefix and URI, attributes as five

@@ -1,27 +1,27 @@
 #include "platform/compact_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 void* CompactArena::Allocate(std::size_t size, std::size_t alignment) {
-  const std::size_t padding = reinterpret_cast<std::uintptr_t>(next_) % alignment
-                                  ? alignment - reinterpret_cast<std::uintptr_t>(next_) % alignment
-                                  : 0;
-  if (padding + size > left_) {
-    // A large text gets a block of its own, so that the open block's rest is
-    // not lost to it.
-    const std::size_t blockSize = size > kBlockSize / 4 ? size + alignment : kBlockSize;
-    blocks_.emplace_back(new char[blockSize]);
-    char* block = blocks_.back().get();
-    if (blockSize != kBlockSize) return block;  // new[] aligns for any type
-    next_ = block;
-    left_ = blockSize;
-    return Allocate(size, alignment);
+  const std::size_t padding = (0 - reinterpret_cast<std::uintptr_t>(next_)) & (alignment - 1);
+  if (padding + size <= left_) {
+    char* at = next_ + padding;
+    next_ = at + size;
+    left_ -= padding + size;
+    return at;
   }
-  char* at = next_ + padding;
-  next_ = at + size;
-  left_ -= padding + size;
-  return at;
+  // A large text gets a block of its own, so that the open block's rest is
+  // not lost to it; new[] aligns for any type.
+  if (size > kBlockSize / 4) {
+    blocks_.emplace_back(new char[size]);
+    return blocks_.back().get();
+  }
+  blocks_.emplace_back(new char[kBlockSize]);
+  next_ = blocks_.back().get();
+  left_ = kBlockSize;
+  return Allocate(size, alignment);
 }
 
 const char* CompactArena::Copy(std::string_view text) {
@@ -31,9 +31,54 @@ const char* CompactArena::Copy(std::string_view text) {
   return copy;
 }
 
-CompactDocument::CompactDocument() {
-  root_.kind = CompactKind::kDocument;
+void CompactArena::AppendToOpenText(std::string_view piece) {
+  const std::size_t needed = openLength_ + piece.size() + 1;  // with the NUL
+  if (needed > (ownBlock_ ? ownCapacity_ : left_)) MoveOpenText(needed);
+  std::memcpy(OpenTextStart() + openLength_, piece.data(), piece.size());
+  openLength_ += piece.size();
 }
+
+// Into a new block, with room to grow: a whole one for a text that fits a
+// quarter of one, else one of its own, twice the size needed.
+void CompactArena::MoveOpenText(std::size_t needed) {
+  if (!ownBlock_ && needed <= kBlockSize / 4) {
+    std::unique_ptr<char[]> block(new char[kBlockSize]);
+    if (openLength_) std::memcpy(block.get(), next_, openLength_);
+    blocks_.push_back(std::move(block));
+    next_ = blocks_.back().get();
+    left_ = kBlockSize;
+    return;
+  }
+  const std::size_t capacity = std::max(2 * needed, kBlockSize);
+  std::unique_ptr<char[]> block(new char[capacity]);
+  if (openLength_) std::memcpy(block.get(), OpenTextStart(), openLength_);
+  ownBlock_ = std::move(block);
+  ownCapacity_ = capacity;
+}
+
+const char* CompactArena::KeepOpenText() {
+  char* text = OpenTextStart();
+  if (openLength_ + 1 > (ownBlock_ ? ownCapacity_ : left_)) {
+    MoveOpenText(openLength_ + 1);
+    text = OpenTextStart();
+  }
+  text[openLength_] = '\0';
+  if (ownBlock_) {
+    blocks_.push_back(std::move(ownBlock_));
+  } else {
+    next_ += openLength_ + 1;
+    left_ -= openLength_ + 1;
+  }
+  openLength_ = 0;
+  return text;
+}
+
+void CompactArena::DropOpenText() {
+  ownBlock_.reset();
+  openLength_ = 0;
+}
+
+CompactDocument::CompactDocument() { root_.kind = CompactKind::kDocument; }
 
 // XPath may select the document itself, which is read as the compact root.
 void CompactDocument::AdoptLibxml(std::shared_ptr<xmlDoc> libxml) {

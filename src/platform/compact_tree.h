@@ -85,6 +85,7 @@ class CompactArena {
   CompactArena(const CompactArena&) = delete;
   CompactArena& operator=(const CompactArena&) = delete;
 
+  // `alignment` is a power of two. Not while a text is open.
   void* Allocate(std::size_t size, std::size_t alignment);
   // A NUL-terminated copy of `text`.
   const char* Copy(std::string_view text);
@@ -93,11 +94,26 @@ class CompactArena {
     return static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
   }
 
+  // A text that arrives in pieces is written where it will stay, at the end
+  // of the open block, and then kept (NUL-terminated) or dropped: neither
+  // costs a copy.
+  void AppendToOpenText(std::string_view piece);
+  std::size_t OpenTextLength() const { return openLength_; }
+  const char* KeepOpenText();
+  void DropOpenText();
+
  private:
   static constexpr std::size_t kBlockSize = 256 * 1024;
+  char* OpenTextStart() const { return ownBlock_ ? ownBlock_.get() : next_; }
+  void MoveOpenText(std::size_t needed);
+
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   std::size_t left_ = 0;
+  // An open text too large for a block has one of its own until it is kept.
+  std::unique_ptr<char[]> ownBlock_;
+  std::size_t ownCapacity_ = 0;
+  std::size_t openLength_ = 0;
 };
 
 class CompactDocument {
