@@ -79,7 +79,8 @@ class Builder {
   void EndElement();
   void Characters(const xmlChar* text, int length);
   void CountEntityOutput(std::size_t length);
-  void AddOwnText(CompactKind kind, std::string_view text, const CompactName* name = nullptr);
+  void AddOwnText(CompactKind kind, std::string_view text);
+  void AddInstruction(const char* target, std::string_view data);
   void AddDocumentType(xmlParserCtxtPtr parser);
 
   void FlushText();
@@ -142,12 +143,15 @@ const xmlSAXHandler& Builder::Handler() {
   static const xmlSAXHandler handler = [] {
     xmlSAXHandler h{};
     h.startElementNs = [](void* c, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
-                          int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
-                          const xmlChar** attributes) {
+                          int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                          int defaultedCount, const xmlChar** attributes) {
       Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
         if (parser != b.documentParser_) b.CountEntityOutput(0);
         b.AddDocumentType(parser);
-        b.StartElement(local, prefix, uri, namespaceCount, namespaces, attributeCount, attributes);
+        // Attributes that the DTD defaults come last; libxml2's tree leaves
+        // them out, as the document does not write them.
+        b.StartElement(local, prefix, uri, namespaceCount, namespaces,
+                       attributeCount - defaultedCount, attributes);
       });
     };
     h.endElementNs = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -179,8 +183,7 @@ const xmlSAXHandler& Builder::Handler() {
       Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
         if (parser->inSubset) return xmlSAX2ProcessingInstruction(parser, target, data);
         b.AddDocumentType(parser);
-        b.AddOwnText(CompactKind::kInstruction, data ? AsText(data) : "",
-                     b.document_.Intern(AsText(target), nullptr, nullptr));
+        b.AddInstruction(AsText(target), data ? AsText(data) : "");
       });
     };
     return h;
@@ -219,13 +222,21 @@ void Builder::EndElement() {
   open_.pop_back();
 }
 
-void Builder::AddOwnText(CompactKind kind, std::string_view text, const CompactName* name) {
+// Every node that is no text ends the text before it, which must be complete
+// before anything else takes room in the arena.
+void Builder::AddOwnText(CompactKind kind, std::string_view text) {
   FlushText();
   CompactNode* node = document_.NewNode(kind);
-  node->name = name;
   node->text = document_.Arena().Copy(text);
   node->textLength = static_cast<std::uint32_t>(text.size());
   Append(node);
+}
+
+void Builder::AddInstruction(const char* target, std::string_view data) {
+  FlushText();
+  const CompactName* name = document_.Intern(target, nullptr, nullptr);
+  AddOwnText(CompactKind::kInstruction, data);
+  open_.back().lastChild->name = name;
 }
 
 void Builder::Characters(const xmlChar* text, int length) {

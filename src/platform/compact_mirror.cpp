@@ -3,7 +3,6 @@
 // that already holds the DTD.
 
 #include <libxml/tree.h>
-#include <libxml/valid.h>
 
 #include <new>
 #include <string_view>
@@ -121,8 +120,9 @@ class MirrorBuilder {
       xmlNsPtr ns = attribute.name->uri
                         ? xmlSearchNs(libxml_, element, AsXml(attribute.name->prefix))
                         : nullptr;
-      NoteReference(element, Made(xmlNewNsProp(element, ns, AsXml(attribute.name->local),
-                                               AsXml(attribute.value))));
+      // libxml2 registers an ID as it makes the attribute, as XPath's id()
+      // needs.
+      Made(xmlNewNsProp(element, ns, AsXml(attribute.name->local), AsXml(attribute.value)));
     }
   }
 
@@ -136,18 +136,6 @@ class MirrorBuilder {
     xmlNsPtr* last = &element->nsDef;
     while (*last) last = &(*last)->next;
     *last = ns;
-  }
-
-  // Validation checks each IDREF against the IDs; libxml2 registers an ID as
-  // it makes the attribute, a reference only as its parser reads one.
-  // Deprecated in newer libxml2, with no other way to register one.
-  void NoteReference(xmlNodePtr element, xmlAttrPtr attribute) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!xmlIsRef(libxml_, element, attribute)) return;
-    const xmlChar* value = attribute->children ? attribute->children->content : nullptr;
-    if (value) xmlAddRef(nullptr, libxml_, value, attribute);
-#pragma GCC diagnostic pop
   }
 
   xmlDocPtr libxml_;

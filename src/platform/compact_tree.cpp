@@ -1,10 +1,12 @@
 #include "platform/compact_tree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
 void* CompactArena::Allocate(std::size_t size, std::size_t alignment) {
+  assert(openLength_ == 0 && "an open text is where this would go");
   const std::size_t padding = (0 - reinterpret_cast<std::uintptr_t>(next_)) & (alignment - 1);
   if (padding + size <= left_) {
     char* at = next_ + padding;

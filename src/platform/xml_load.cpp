@@ -292,8 +292,12 @@ int ProtectingOptions() {
 
 }  // namespace
 
+// libxml2 would read an external subset to validate against it; that is
+// never read, so a document that needs one is never valid.
 bool IsValid(xmlDocPtr document) {
-  if (!document->intSubset) return true;
+  const xmlDtd* dtd = document->intSubset;
+  if (!dtd) return true;
+  if (dtd->SystemID || dtd->ExternalID) return false;
   std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> validator(xmlNewValidCtxt(),
                                                                        xmlFreeValidCtxt);
   if (!validator) throw std::bad_alloc();
