@@ -126,17 +126,20 @@ void Builder::Deliver(void* context, Event event) {
 }
 
 // The limits of libxml2's own tree builder: no text over
-// XML_MAX_TEXT_LENGTH, and no more content copied from entities than ten
-// times the document read so far (its XML_PARSER_NON_LINEAR). Without a tree
-// libxml2 reads an entity again at each reference and keeps neither, so an
-// entity of 100 KB referenced 100,000 times would make 10 GB of text.
+// XML_MAX_TEXT_LENGTH, and, once the content copied from entities is that
+// large too, no more of it than ten times the document read so far.
+// Without a tree libxml2 reads an entity again at each reference and keeps
+// neither, so an entity of 100 KB referenced 100,000 times would make 10 GB
+// of text.
 void Builder::CountEntityOutput(std::size_t length) {
   constexpr std::size_t kNodeCost = 5;  // as libxml2 counts a copy
   constexpr std::size_t kAmplification = 10;
   entityOutput_ += length + kNodeCost;
-  if (entityOutput_ <= kAmplification * static_cast<std::size_t>(consumed_)) return;
+  if (entityOutput_ < XML_MAX_TEXT_LENGTH ||
+      entityOutput_ < kAmplification * static_cast<std::size_t>(consumed_))
+    return;
   consumed_ = xmlByteConsumed(documentParser_);
-  if (entityOutput_ > kAmplification * static_cast<std::size_t>(consumed_)) overLimit_ = true;
+  if (entityOutput_ >= kAmplification * static_cast<std::size_t>(consumed_)) overLimit_ = true;
 }
 
 const xmlSAXHandler& Builder::Handler() {
