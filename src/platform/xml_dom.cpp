@@ -321,7 +321,7 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT get_nodeName(std::string* name) override { return HandOut(name, "#document"); }
   HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, NODE_DOCUMENT); }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
-    return DomNode::Wrap(tree_, Top().GetfirstChild(), child);
+    return DomNode::Wrap(tree_, tree_ ? Top().GetfirstChild() : DomNodeHandle(), child);
   }
   HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
     return DomNode::Wrap(tree_, DomNodeHandle(), sibling);

@@ -136,6 +136,24 @@ TEST_F(XmlDomTest, LoadFailsWithoutRaising) {
   EXPECT_FALSE(document->GetdocumentElement());
 }
 
+TEST_F(XmlDomTest, AnUnloadedDocumentHoldsNothing) {
+  for (const bool failedLoad : {false, true}) {
+    IXMLDOMDocument2Ptr document = NewDocument();
+    if (failedLoad) {
+      EXPECT_FALSE(document->loadXML("<r>"));
+    }
+    EXPECT_FALSE(document->GetfirstChild()) << failedLoad;
+    EXPECT_FALSE(document->hasChildNodes()) << failedLoad;
+    EXPECT_EQ(std::string(document->Gettext()), "") << failedLoad;
+    EXPECT_FALSE(document->GetdocumentElement()) << failedLoad;
+    EXPECT_FALSE(document->Gethandle()) << failedLoad;
+    EXPECT_FALSE(document->GettextStorage()) << failedLoad;
+    EXPECT_EQ(document->selectNodes("//*")->length, 0) << failedLoad;
+    EXPECT_EQ(document->selectNodes("/[")->length, 0) << "nothing to select, no query read";
+    EXPECT_FALSE(document->selectSingleNode("/r")) << failedLoad;
+  }
+}
+
 TEST_F(XmlDomTest, EmptyHandleRaisesPointerError) {
   IXMLDOMNodePtr none;
   try {
