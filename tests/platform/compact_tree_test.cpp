@@ -11,7 +11,9 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,10 +242,9 @@ const std::vector<std::string> kEveryXPath = {
     "//node()", "//text()", "//@*", "//comment()", "//processing-instruction()",
     "/", "..", "*[2]", "//*[local-name()='a']", "count(//*)", "/["};
 
-class CompactTreeTest : public testing::TestWithParam<Case> {};
-
-TEST_P(CompactTreeTest, ReadsAsLibxml2sOwnTree) {
-  const Case& c = GetParam();
+// Compares the DOM's reading of `c.xml` with libxml2's, white space dropped
+// and kept.
+void ExpectReadsAsLibxml2(const Case& c) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "white space preserved" : "white space dropped");
     const Reference reference(c.xml, keep);
@@ -271,6 +272,63 @@ TEST_P(CompactTreeTest, ReadsAsLibxml2sOwnTree) {
       }
     }
     EXPECT_EQ(Load(c.xml, keep, true) != nullptr, reference.Valid()) << "validated";
+  }
+}
+
+class CompactTreeTest : public testing::TestWithParam<Case> {};
+
+TEST_P(CompactTreeTest, ReadsAsLibxml2sOwnTree) { ExpectReadsAsLibxml2(GetParam()); }
+
+// Documents put together at random from the pieces that the white space
+// rules and the tree's texts depend on: blank and other text, line ends,
+// entities of text, of blanks and of markup, character references, CDATA,
+// comments and instructions, at any depth. Never two CDATA sections in a
+// row: libxml2 before 2.14 makes them one node, where each is a node of its
+// own in the DOM (the sample loading tests hold that case).
+class RandomDocument {
+ public:
+  explicit RandomDocument(unsigned seed) : random_(seed) {}
+
+  std::string Make() {
+    return "<!DOCTYPE r [<!ENTITY t 'x'><!ENTITY b '  '><!ENTITY m '<i>y</i>\n '>]>"
+           "<r xmlns:p='urn:p'>" +
+           Content(3) + "</r>";
+  }
+
+ private:
+  std::string Content(int depth) {
+    static const char* const kPieces[] = {
+        "t",      " ",         "\n  ",    "\r\n",         " u ",        "&t;",
+        "&b;",    "&m;",       "&#32;",   "&#10;",          "<![CDATA[]]>", "<![CDATA[ ]]>",
+        "<![CDATA[z]]>", "<!--c-->", "<?q d?>", "<e/>"};
+    std::string content;
+    bool afterCdata = false;
+    const int count = static_cast<int>(random_() % 6);
+    for (int i = 0; i < count; ++i) {
+      const unsigned pick = random_() % (std::size(kPieces) + (depth > 0 ? 3 : 0));
+      const bool cdata = pick < std::size(kPieces) && kPieces[pick][1] == '!' &&
+                         kPieces[pick][2] == '[';
+      if (cdata && afterCdata) continue;
+      afterCdata = cdata;
+      if (pick < std::size(kPieces)) {
+        content += kPieces[pick];
+      } else {
+        const char* name = pick % 3 == 0 ? "a" : pick % 3 == 1 ? "b" : "p:c";
+        content += std::string("<") + name + ">" + Content(depth - 1) + "</" + name + ">";
+      }
+    }
+    return content;
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(CompactTreeRandomTest, RandomDocumentsReadAsLibxml2sOwnTree) {
+  for (unsigned seed = 0; seed < 1000; ++seed) {
+    const std::string xml = RandomDocument(seed).Make();
+    SCOPED_TRACE(xml);
+    ExpectReadsAsLibxml2({"random", xml, {"/r/text()", "a", "a/b", "p:c/text()", "b/comment()"}});
+    if (testing::Test::HasFailure()) break;
   }
 }
 
