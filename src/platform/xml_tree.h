@@ -28,8 +28,6 @@ using ReportedError = const xmlError*;
 using ReportedError = xmlErrorPtr;
 #endif
 
-inline xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
-
 // StreamFile and StreamText, handing over the document that libxml2 makes
 // meanwhile, which holds the DTD alone: the compact tree keeps it.
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
