@@ -7,13 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/compact_tree.h"
 #include "platform/xml_tree.h"
 
 namespace {
 
 const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
-DOMNodeType NodeType(const xmlNode* node) {
+// libxml2's nodes: those that the compact tree does not hold.
+
+DOMNodeType LibxmlNodeType(const xmlNode* node) {
   switch (node->type) {
     case XML_DTD_NODE:
       return NODE_DOCUMENT_TYPE;
@@ -35,7 +38,7 @@ DOMNodeType NodeType(const xmlNode* node) {
   }
 }
 
-std::string NodeName(const xmlNode* node) {
+std::string LibxmlNodeName(const xmlNode* node) {
   switch (node->type) {
     case XML_ELEMENT_NODE:
     case XML_ATTRIBUTE_NODE:
@@ -59,7 +62,7 @@ std::string NodeName(const xmlNode* node) {
 
 // Text, CDATA sections, comments and processing instructions hold their text
 // themselves; for other nodes it is made from their descendants.
-bool HoldsOwnText(const xmlNode* node) {
+bool LibxmlHoldsOwnText(const xmlNode* node) {
   switch (node->type) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
@@ -71,43 +74,75 @@ bool HoldsOwnText(const xmlNode* node) {
   }
 }
 
-// The text and CDATA below `node`, in document order, as xmlNodeGetContent
-// gives it, without its buffers: values are read millions of times.
-void AppendDescendantText(const xmlNode* node, std::string& text) {
-  for (const xmlNode* child = node->children; child; child = child->next) {
-    switch (child->type) {
-      case XML_TEXT_NODE:
-      case XML_CDATA_SECTION_NODE:
-        text += AsText(child->content);
-        break;
-      case XML_ELEMENT_NODE:
-        AppendDescendantText(child, text);
-        break;
-      case XML_ENTITY_REF_NODE: {
-        std::unique_ptr<xmlChar, decltype(xmlFree)> content(
-            xmlNodeGetContent(const_cast<xmlNode*>(child)), xmlFree);
-        text += AsText(content.get());
-        break;
-      }
-      default:
-        break;
+std::string LibxmlNodeText(const xmlNode* node) {
+  if (LibxmlHoldsOwnText(node)) return AsText(node->content);
+  std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
+  return AsText(text.get());
+}
+
+// The compact tree's nodes.
+
+DOMNodeType CompactNodeType(const CompactNode* node) {
+  switch (node->kind) {
+    case CompactKind::kDocument:
+      return NODE_DOCUMENT;
+    case CompactKind::kDocumentType:
+      return NODE_DOCUMENT_TYPE;
+    case CompactKind::kElement:
+      return NODE_ELEMENT;
+    case CompactKind::kText:
+      return NODE_TEXT;
+    case CompactKind::kCdata:
+      return NODE_CDATA_SECTION;
+    case CompactKind::kComment:
+      return NODE_COMMENT;
+    case CompactKind::kInstruction:
+      return NODE_PROCESSING_INSTRUCTION;
+  }
+  return NODE_INVALID;
+}
+
+std::string CompactNodeName(const CompactNode* node) {
+  switch (node->kind) {
+    case CompactKind::kDocument:
+      return "#document";
+    case CompactKind::kText:
+      return "#text";
+    case CompactKind::kCdata:
+      return "#cdata-section";
+    case CompactKind::kComment:
+      return "#comment";
+    case CompactKind::kDocumentType:
+    case CompactKind::kElement:
+    case CompactKind::kInstruction:
+      break;
+  }
+  return std::string(node->name->written, node->name->writtenLength);
+}
+
+// The text and CDATA below `node`, in document order.
+void AppendDescendantText(const CompactNode* node, std::string& text) {
+  for (const CompactNode* child = node->firstChild; child; child = child->nextSibling) {
+    if (child->IsText()) {
+      text.append(child->text, child->textLength);
+    } else if (child->kind == CompactKind::kElement) {
+      AppendDescendantText(child, text);
     }
   }
 }
 
-std::string NodeText(const xmlNode* node) {
-  if (HoldsOwnText(node)) return AsText(node->content);
-  if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE) {
-    std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
-    return AsText(text.get());
-  }
+std::string CompactNodeText(const CompactNode* node) {
+  if (node->HoldsOwnText()) return std::string(node->text, node->textLength);
   // The usual value, a lone text, needs no buffer that grows.
-  const xmlNode* only = node->children;
-  if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-    return AsText(only->content);
+  const CompactNode* only = node->firstChild;
+  if (only && !only->nextSibling && only->IsText()) return std::string(only->text, only->textLength);
   std::string text;
   AppendDescendantText(node, text);
   return text;
+}
+
+std::string NodeText(DomNodeHandle node) {
+  return node.Compact() ? CompactNodeText(node.Compact()) : LibxmlNodeText(node.Libxml());
 }
 
 // Hands `value` out through `out`, as a property read of the interface does.
@@ -118,20 +153,66 @@ HRESULT HandOut(Out* out, Value&& value) {
   return S_OK;
 }
 
+// A parser makes and drops a node object for every value it reads. The
+// blocks of dropped ones are kept, a few on each thread, for the next ones:
+// cheaper than the heap's bookkeeping, twice per value.
+class NodeBlockCache {
+ public:
+  static constexpr std::size_t kBlockSize = 128;
+
+  static void* Take() noexcept {
+    Blocks& cache = Mine();
+    return cache.count > 0 ? cache.blocks[--cache.count] : ::operator new(kBlockSize, std::nothrow);
+  }
+  static void Give(void* block) noexcept {
+    Blocks& cache = Mine();
+    if (cache.count < kKept) {
+      cache.blocks[cache.count++] = block;
+    } else {
+      ::operator delete(block);
+    }
+  }
+
+ private:
+  static constexpr int kKept = 16;
+  struct Blocks {
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+      while (count > 0) ::operator delete(blocks[--count]);
+    }
+    void* blocks[kKept];
+    int count = 0;
+  };
+  static Blocks& Mine() noexcept {
+    thread_local Blocks cache;
+    return cache;
+  }
+};
+
 class DomNodeList;
 
-HRESULT SelectNodeList(const Tree& tree, xmlNodePtr context, const std::string& query,
+HRESULT SelectNodeList(const CompactTree& tree, DomNodeHandle context, const std::string& query,
                        IXMLDOMNodeList** out);
-HRESULT SelectSingleNode(const Tree& tree, xmlNodePtr context, const std::string& query,
+HRESULT SelectSingleNode(const CompactTree& tree, DomNodeHandle context, const std::string& query,
                          IXMLDOMNode** out);
 
 class DomNode final : public ComObject<IXMLDOMElement> {
  public:
-  DomNode(Tree tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
+  DomNode(CompactTree tree, DomNodeHandle node) : tree_(std::move(tree)), node_(node) {}
+
+  static void* operator new(std::size_t, const std::nothrow_t&) noexcept {
+    return NodeBlockCache::Take();
+  }
+  static void operator delete(void* block) noexcept { NodeBlockCache::Give(block); }
+  static void operator delete(void* block, const std::nothrow_t&) noexcept {
+    NodeBlockCache::Give(block);
+  }
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
   template <class Interface>
-  static HRESULT Wrap(const Tree& tree, xmlNodePtr node, Interface** out) {
+  static HRESULT Wrap(const CompactTree& tree, DomNodeHandle node, Interface** out) {
     if (!out) return E_POINTER;
     *out = node ? new (std::nothrow) DomNode(tree, node) : nullptr;
     return node && !*out ? E_OUTOFMEMORY : S_OK;
@@ -139,21 +220,21 @@ class DomNode final : public ComObject<IXMLDOMElement> {
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
     return Answer(requested == IUnknown::iid || requested == IXMLDOMNode::iid ||
-                      (requested == IXMLDOMElement::iid && node_->type == XML_ELEMENT_NODE),
+                      (requested == IXMLDOMElement::iid && node_.GetnodeType() == NODE_ELEMENT),
                   object);
   }
 
-  HRESULT get_nodeName(std::string* name) override { return HandOut(name, NodeName(node_)); }
-  HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, NodeType(node_)); }
+  HRESULT get_nodeName(std::string* name) override { return HandOut(name, node_.GetnodeName()); }
+  HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, node_.GetnodeType()); }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
-    return Wrap(tree_, node_->children, child);
+    return Wrap(tree_, node_.GetfirstChild(), child);
   }
   HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
-    return Wrap(tree_, node_->next, sibling);
+    return Wrap(tree_, node_.GetnextSibling(), sibling);
   }
   HRESULT get_text(std::string* text) override { return HandOut(text, NodeText(node_)); }
   HRESULT raw_hasChildNodes(bool* hasChildren) override {
-    return HandOut(hasChildren, node_->children != nullptr);
+    return HandOut(hasChildren, node_.hasChildNodes());
   }
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
     return SelectNodeList(tree_, node_, query, nodes);
@@ -161,21 +242,21 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
     return SelectSingleNode(tree_, node_, query, node);
   }
-  HRESULT get_handle(DomNodeHandle* handle) override {
-    return HandOut(handle, DomNodeHandle(node_));
-  }
+  HRESULT get_handle(DomNodeHandle* handle) override { return HandOut(handle, node_); }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
     return HandOut(storage, tree_);
   }
 
  private:
-  Tree tree_;  // nodes keep their tree alive, also past a new load
-  xmlNodePtr node_;
+  CompactTree tree_;  // nodes keep their tree alive, also past a new load
+  DomNodeHandle node_;
 };
+
+static_assert(sizeof(DomNode) <= NodeBlockCache::kBlockSize, "a node object fits a cached block");
 
 class DomNodeList final : public ComObject<IXMLDOMNodeList> {
  public:
-  DomNodeList(Tree tree, std::vector<xmlNodePtr> nodes)
+  DomNodeList(CompactTree tree, std::vector<DomNodeHandle> nodes)
       : tree_(std::move(tree)), nodes_(std::move(nodes)) {}
 
   HRESULT QueryInterface(const IID& requested, void** object) override {
@@ -187,34 +268,44 @@ class DomNodeList final : public ComObject<IXMLDOMNodeList> {
   }
   HRESULT get_item(long index, IXMLDOMNode** node) override {
     const bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes_.size();
-    const HRESULT hr =
-        DomNode::Wrap(tree_, inside ? nodes_[static_cast<std::size_t>(index)] : nullptr, node);
+    const HRESULT hr = DomNode::Wrap(
+        tree_, inside ? nodes_[static_cast<std::size_t>(index)] : DomNodeHandle(), node);
     return hr == S_OK && !inside ? S_FALSE : hr;
   }
 
  private:
-  Tree tree_;
-  std::vector<xmlNodePtr> nodes_;
+  CompactTree tree_;
+  std::vector<DomNodeHandle> nodes_;
 };
 
-HRESULT SelectNodeList(const Tree& tree, xmlNodePtr context, const std::string& query,
+// An unloaded document selects nothing, whatever the query. XPath's own tree
+// is made on first need, which may run out of memory.
+HRESULT SelectNodeList(const CompactTree& tree, DomNodeHandle context, const std::string& query,
                        IXMLDOMNodeList** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = SelectAll(tree.get(), context, query, nodes);
-  if (Failed(hr)) return hr;
+  std::vector<DomNodeHandle> nodes;
+  try {
+    const HRESULT hr = tree ? SelectAll(*tree, context, query, nodes) : S_OK;
+    if (Failed(hr)) return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   *out = new (std::nothrow) DomNodeList(tree, std::move(nodes));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT SelectSingleNode(const Tree& tree, xmlNodePtr context, const std::string& query,
+HRESULT SelectSingleNode(const CompactTree& tree, DomNodeHandle context, const std::string& query,
                          IXMLDOMNode** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  xmlNodePtr node = nullptr;
-  const HRESULT hr = SelectFirst(tree.get(), context, query, node);
-  if (Failed(hr)) return hr;
+  DomNodeHandle node;
+  try {
+    const HRESULT hr = tree ? SelectFirst(*tree, context, query, node) : S_OK;
+    if (Failed(hr)) return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (!node) return S_FALSE;
   return DomNode::Wrap(tree, node, out);
 }
@@ -230,34 +321,33 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT get_nodeName(std::string* name) override { return HandOut(name, "#document"); }
   HRESULT get_nodeType(DOMNodeType* type) override { return HandOut(type, NODE_DOCUMENT); }
   HRESULT get_firstChild(IXMLDOMNode** child) override {
-    return DomNode::Wrap(tree_, tree_ ? tree_->children : nullptr, child);
+    return DomNode::Wrap(tree_, tree_ ? Top().GetfirstChild() : DomNodeHandle(), child);
   }
   HRESULT get_nextSibling(IXMLDOMNode** sibling) override {
-    return DomNode::Wrap(tree_, nullptr, sibling);
+    return DomNode::Wrap(tree_, DomNodeHandle(), sibling);
   }
   HRESULT get_text(std::string* text) override {
-    return HandOut(text, tree_ ? NodeText(AsNode(tree_.get())) : "");
+    return HandOut(text, tree_ ? NodeText(Top()) : "");
   }
   HRESULT raw_hasChildNodes(bool* hasChildren) override {
-    return HandOut(hasChildren, tree_ && tree_->children);
+    return HandOut(hasChildren, tree_ && Top().hasChildNodes());
   }
 
   HRESULT raw_selectNodes(const std::string& query, IXMLDOMNodeList** nodes) override {
-    return SelectNodeList(tree_, AsNode(tree_.get()), query, nodes);
+    return SelectNodeList(tree_, Top(), query, nodes);
   }
   HRESULT raw_selectSingleNode(const std::string& query, IXMLDOMNode** node) override {
-    return SelectSingleNode(tree_, AsNode(tree_.get()), query, node);
+    return SelectSingleNode(tree_, Top(), query, node);
   }
 
-  HRESULT get_handle(DomNodeHandle* handle) override {
-    return HandOut(handle, DomNodeHandle(tree_ ? AsNode(tree_.get()) : nullptr));
-  }
+  HRESULT get_handle(DomNodeHandle* handle) override { return HandOut(handle, Top()); }
   HRESULT get_textStorage(std::shared_ptr<const void>* storage) override {
     return HandOut(storage, tree_);
   }
 
   HRESULT get_documentElement(IXMLDOMElement** element) override {
-    return DomNode::Wrap(tree_, tree_ ? xmlDocGetRootElement(tree_.get()) : nullptr, element);
+    return DomNode::Wrap(tree_, DomNodeHandle(tree_ ? tree_->DocumentElement() : nullptr),
+                         element);
   }
   HRESULT put_validateOnParse(bool validate) override {
     validateOnParse_ = validate;
@@ -273,10 +363,10 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   HRESULT put_async(bool) override { return S_OK; }
 
   HRESULT raw_load(const std::string& path, bool* loaded) override {
-    return Load([&] { return ParseFile(path, ParseOptions(), !preserveWhiteSpace_); }, loaded);
+    return Load([&] { return LoadCompactFile(path, preserveWhiteSpace_); }, loaded);
   }
   HRESULT raw_loadXML(const std::string& xml, bool* loaded) override {
-    return Load([&] { return ParseText(xml, ParseOptions(), !preserveWhiteSpace_); }, loaded);
+    return Load([&] { return LoadCompactText(xml, preserveWhiteSpace_); }, loaded);
   }
 
   // Selections always speak XPath, so that is the one language accepted.
@@ -285,12 +375,16 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
   }
 
  private:
-  template <class ParseTree>
-  HRESULT Load(ParseTree parse, bool* loaded) {
+  DomNodeHandle Top() const { return DomNodeHandle(tree_ ? &tree_->Root() : nullptr); }
+
+  // Validation reads libxml2's tree, made only for a document with a DTD.
+  template <class LoadTree>
+  HRESULT Load(LoadTree load, bool* loaded) {
     if (!loaded) return E_POINTER;
     try {
-      tree_ = parse();
-      if (tree_ && validateOnParse_ && !IsValid(tree_.get())) tree_ = nullptr;
+      tree_ = load();
+      if (tree_ && validateOnParse_ && tree_->HasDtd() && !IsValid(tree_->Mirror()))
+        tree_ = nullptr;
     } catch (const std::bad_alloc&) {
       tree_ = nullptr;
       return E_OUTOFMEMORY;
@@ -299,13 +393,7 @@ class DomDocument final : public ComObject<IXMLDOMDocument2> {
     return *loaded ? S_OK : S_FALSE;
   }
 
-  // Entities are expanded, the network is never used, and the entity loader
-  // refuses every external entity. Nodes are never changed once loaded, so
-  // short texts may live inside their nodes: a large document then needs a
-  // block less per value.
-  static int ParseOptions() { return XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_COMPACT; }
-
-  Tree tree_;
+  CompactTree tree_;
   bool validateOnParse_ = true;
   bool preserveWhiteSpace_ = false;
 };
@@ -368,18 +456,39 @@ std::shared_ptr<const void> IXMLDOMNode::GettextStorage() {
   return Read(this, &IXMLDOMNode::get_textStorage, iid);
 }
 
-std::string DomNodeHandle::GetnodeName() const { return NodeName(node_); }
+DomNodeHandle::DomNodeHandle(const _xmlNode* node) {
+  const void* mirrored = node ? node->_private : nullptr;
+  if (mirrored) {
+    compact_ = static_cast<const CompactNode*>(mirrored);
+  } else {
+    libxml_ = node;
+  }
+}
 
-DOMNodeType DomNodeHandle::GetnodeType() const { return NodeType(node_); }
+std::string DomNodeHandle::GetnodeName() const {
+  return compact_ ? CompactNodeName(compact_) : LibxmlNodeName(libxml_);
+}
 
-bool DomNodeHandle::hasChildNodes() const { return node_->children != nullptr; }
+DOMNodeType DomNodeHandle::GetnodeType() const {
+  return compact_ ? CompactNodeType(compact_) : LibxmlNodeType(libxml_);
+}
 
-DomNodeHandle DomNodeHandle::GetfirstChild() const { return DomNodeHandle(node_->children); }
+bool DomNodeHandle::hasChildNodes() const { return static_cast<bool>(GetfirstChild()); }
 
-DomNodeHandle DomNodeHandle::GetnextSibling() const { return DomNodeHandle(node_->next); }
+// The DTD's declarations are libxml2's alone.
+DomNodeHandle DomNodeHandle::GetfirstChild() const {
+  if (!compact_) return DomNodeHandle(libxml_->children);
+  if (compact_->kind == CompactKind::kDocumentType) return DomNodeHandle(compact_->dtd->children);
+  return DomNodeHandle(compact_->firstChild);
+}
+
+DomNodeHandle DomNodeHandle::GetnextSibling() const {
+  return compact_ ? DomNodeHandle(compact_->nextSibling) : DomNodeHandle(libxml_->next);
+}
 
 const char* DomNodeHandle::PeekText() const {
-  return HoldsOwnText(node_) ? AsText(node_->content) : "";
+  if (compact_) return compact_->HoldsOwnText() ? compact_->text : "";
+  return LibxmlHoldsOwnText(libxml_) ? AsText(libxml_->content) : "";
 }
 
 long IXMLDOMNodeList::Getlength() { return Read(this, &IXMLDOMNodeList::get_length, iid); }

@@ -22,7 +22,8 @@ using IXMLDOMNodePtr = ComPtr<IXMLDOMNode>;
 using IXMLDOMNodeListPtr = ComPtr<IXMLDOMNodeList>;
 using IXMLDOMElementPtr = ComPtr<IXMLDOMElement>;
 
-struct _xmlNode;  // libxml2's node, which a handle points to
+struct _xmlNode;     // libxml2's node
+struct CompactNode;  // the DOM's own, in compact_tree.h
 
 enum DOMNodeType {
   NODE_INVALID = 0,
@@ -44,12 +45,18 @@ enum DOMNodeType {
 // document: a node as a plain value, which costs no allocation to move, where
 // a node object costs one. It does not keep the document alive: it is valid
 // while the storage that get_textStorage hands out is kept.
+//
+// Most nodes are the document's compact ones; those that only libxml2's
+// tree holds (attributes and the DTD's declarations, which XPath can reach)
+// are libxml2's.
 class DomNodeHandle {
  public:
   DomNodeHandle() = default;
-  explicit DomNodeHandle(const _xmlNode* node) : node_(node) {}
+  explicit DomNodeHandle(const CompactNode* node) : compact_(node) {}
+  // A node of the compact tree's libxml2 mirror is read as its compact node.
+  explicit DomNodeHandle(const _xmlNode* node);
 
-  explicit operator bool() const { return node_ != nullptr; }
+  explicit operator bool() const { return compact_ || libxml_; }
   std::string GetnodeName() const;
   DOMNodeType GetnodeType() const;
   bool hasChildNodes() const;
@@ -59,8 +66,13 @@ class DomNodeHandle {
   // copy: an empty element has none.
   const char* PeekText() const;
 
+  // For the DOM's own sources: one of the two is set, or neither.
+  const CompactNode* Compact() const { return compact_; }
+  const _xmlNode* Libxml() const { return libxml_; }
+
  private:
-  const _xmlNode* node_ = nullptr;
+  const CompactNode* compact_ = nullptr;
+  const _xmlNode* libxml_ = nullptr;
 };
 
 class IXMLDOMNode : public IUnknown {

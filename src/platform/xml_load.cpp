@@ -72,11 +72,6 @@ struct Load {
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
-  // White space that libxml2 took for indentation, held for the context that
-  // read it until the next event tells: text after it makes it part of that
-  // text, anything else drops it.
-  std::string heldBlank;
-  void* heldFor = nullptr;
 };
 
 thread_local Load* t_load = nullptr;
@@ -97,90 +92,6 @@ void RecordError(void*, ReportedError error) {
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
-
-bool IsBlank(const xmlChar* text) {
-  for (; text && *text; ++text) {
-    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
-  }
-  return true;
-}
-
-// libxml2 2.9 also takes the white space before a CR for indentation, though
-// text may follow on the next line, so what it reports as ignorable is held
-// rather than dropped. Indentation then never becomes a node at all.
-void HoldBlank(void* context, const xmlChar* text, int length) {
-  if (t_load->heldFor != context) t_load->heldBlank.clear();
-  t_load->heldFor = context;
-  t_load->heldBlank.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
-}
-
-void DropHeldBlank(void* context) {
-  if (t_load->heldFor == context) t_load->heldBlank.clear();
-}
-
-void ReleaseHeldBlank(void* context) {
-  if (t_load->heldFor != context || t_load->heldBlank.empty()) return;
-  const std::string& held = t_load->heldBlank;
-  t_load->sax.characters(context, reinterpret_cast<const xmlChar*>(held.data()),
-                         static_cast<int>(held.size()));
-  t_load->heldBlank.clear();
-}
-
-void AddText(void* context, const xmlChar* text, int length) {
-  ReleaseHeldBlank(context);
-  t_load->sax.characters(context, text, length);
-}
-
-void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                  const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                  int attributeCount, int defaultedCount, const xmlChar** attributes) {
-  DropHeldBlank(context);
-  t_load->sax.startElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
-                             attributeCount, defaultedCount, attributes);
-}
-
-void AddComment(void* context, const xmlChar* text) {
-  DropHeldBlank(context);
-  t_load->sax.comment(context, text);
-}
-
-void AddInstruction(void* context, const xmlChar* target, const xmlChar* data) {
-  DropHeldBlank(context);
-  t_load->sax.processingInstruction(context, target, data);
-}
-
-// Drops the element's text of white space only once the element is complete,
-// as the parser may add to a text node until then: blank text that reached
-// the tree, such as that of an element holding nothing else, never fills it.
-void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                const xmlChar* uri) {
-  DropHeldBlank(context);
-  xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node;
-  t_load->sax.endElementNs(context, localName, prefix, uri);
-  if (!element) return;
-  for (xmlNodePtr child = element->children, next; child; child = next) {
-    next = child->next;
-    if (child->type == XML_TEXT_NODE && IsBlank(child->content)) {
-      xmlUnlinkNode(child);
-      xmlFreeNode(child);
-    }
-  }
-}
-
-// Before 2.14 libxml2 adds a CDATA section to a CDATA section just before
-// it; every section is a node of its own. Only an allocation can fail here,
-// and since 2.13 libxml2's tree functions no longer report one themselves.
-void AppendCdataSection(void* context, const xmlChar* value, int length) {
-  DropHeldBlank(context);
-  auto parser = static_cast<xmlParserCtxtPtr>(context);
-  if (!parser->node) return;
-  xmlNodePtr section = xmlNewCDataBlock(parser->myDoc, value, length);
-  if (!section || !xmlAddChild(parser->node, section)) {
-    xmlFreeNode(section);
-    t_load->outOfMemory = true;
-    xmlStopParser(parser);
-  }
-}
 
 // With entities expanded, libxml2 reports only a reference to an entity that
 // is declared nowhere, in a document where that is allowed: it has no text.
@@ -320,10 +231,6 @@ class ThreadErrorScope {
 };
 #endif
 
-// What receives the document's content: libxml2's tree, with or without
-// its text of white space only, or the caller's own callbacks.
-enum class Content { kTree, kTreeWithoutBlankText, kCallbacks };
-
 // Puts the caller's content callbacks into the parser.
 void UseContentCallbacks(xmlSAXHandlerPtr sax, const xmlSAXHandler& content) {
   sax->startElementNs = content.startElementNs;
@@ -338,23 +245,14 @@ void UseContentCallbacks(xmlSAXHandlerPtr sax, const xmlSAXHandler& content) {
 // own until it ends.
 class LoadScope {
  public:
-  LoadScope(xmlParserCtxtPtr parser, Content content) : load_(parser), outer_(t_load) {
+  explicit LoadScope(xmlParserCtxtPtr parser) : load_(parser), outer_(t_load) {
     xmlSAXHandlerPtr sax = parser->sax;
-    if (content != Content::kCallbacks) sax->cdataBlock = AppendCdataSection;
     sax->reference = IgnoreUndeclaredReference;
     sax->entityDecl = DeclareEntity;
     sax->getEntity = FindEntity;
     // Whatever the process-wide default, libxml2 drops no white space itself:
     // it would take some off the start of a text.
     sax->ignorableWhitespace = sax->characters;
-    if (content == Content::kTreeWithoutBlankText) {
-      sax->ignorableWhitespace = HoldBlank;
-      sax->characters = AddText;
-      sax->startElementNs = StartElement;
-      sax->endElementNs = EndElement;
-      sax->comment = AddComment;
-      sax->processingInstruction = AddInstruction;
-    }
 #if LIBXML_VERSION >= 21300
     xmlCtxtSetErrorHandler(parser, RecordError, nullptr);
 #else
@@ -396,8 +294,12 @@ int ProtectingOptions() {
 
 }  // namespace
 
+// libxml2 would read an external subset to validate against it; that is
+// never read, so a document that needs one is never valid.
 bool IsValid(xmlDocPtr document) {
-  if (!document->intSubset) return true;
+  const xmlDtd* dtd = document->intSubset;
+  if (!dtd) return true;
+  if (dtd->SystemID || dtd->ExternalID) return false;
   std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> validator(xmlNewValidCtxt(),
                                                                        xmlFreeValidCtxt);
   if (!validator) throw std::bad_alloc();
@@ -476,31 +378,17 @@ ParserPtr NewParser() {
   return parser;
 }
 
-// A report that fails the load fails it also when the parser still returns a
-// document (it does so when it cuts an over-long text). A lack of memory
-// fails it as the DOM's E_OUTOFMEMORY, not as a document that cannot load. `read` runs the
-// parser on its input with the options it is given.
-template <class Read>
-Tree Parse(Read read, int options, bool dropBlankText) {
-  InitLibxml();
-#if LIBXML_VERSION < 21300
-  const ThreadErrorScope errors;
-#endif
-  const ParserPtr parser = NewParser();
-  const LoadScope load(parser.get(),
-                       dropBlankText ? Content::kTreeWithoutBlankText : Content::kTree);
-  Tree tree(read(parser.get(), options | ProtectingOptions()), xmlFreeDoc);
-  if (load.OutOfMemory()) throw std::bad_alloc();
-  if (load.Failed() || !parser->wellFormed) return nullptr;
-  return tree;
-}
-
 // Entities are expanded and the network is never used, as for the DOM.
 constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 
-// The document that libxml2 still makes holds only the DTD.
+// A report that fails the load fails it also when the parser still returns a
+// document (it does so when it cuts an over-long text). A lack of memory
+// raises std::bad_alloc. `read` runs the parser on its input with the
+// options it is given. The document that libxml2 still makes holds only the
+// DTD; it goes to `dtd`.
 template <class Read>
-bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure,
+            Tree& dtd) {
   InitLibxml();
 #if LIBXML_VERSION < 21300
   const ThreadErrorScope errors;
@@ -508,8 +396,8 @@ bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& 
   const ParserPtr parser = NewParser();
   UseContentCallbacks(parser->sax, content);
   parser->_private = user;
-  const LoadScope load(parser.get(), Content::kCallbacks);
-  const Tree dtd(read(parser.get(), kStreamOptions | ProtectingOptions()), xmlFreeDoc);
+  const LoadScope load(parser.get());
+  dtd = Tree(read(parser.get(), kStreamOptions | ProtectingOptions()), xmlFreeDoc);
   if (load.OutOfMemory()) throw std::bad_alloc();
   if (parser->errNo == XML_ERR_USER_STOP) return false;
   if (!load.Failed() && parser->wellFormed) return true;
@@ -523,15 +411,8 @@ bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& 
 
 // Opens the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
-Tree ParseFile(const std::string& path, int options, bool dropBlankText) {
-  FileInput file(path);
-  if (!file.IsOpen()) return nullptr;
-  return Parse([&](xmlParserCtxtPtr parser, int all) { return ReadInput(parser, file, path, all); },
-               options, dropBlankText);
-}
-
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
-                StreamFailure& failure) {
+                StreamFailure& failure, Tree& dtd) {
   FileInput file(path);
   if (!file.IsOpen()) {
     failure = {0, 0, std::strerror(errno)};
@@ -539,11 +420,11 @@ bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* use
   }
   return Stream(
       [&](xmlParserCtxtPtr parser, int all) { return ReadInput(parser, file, path, all); }, content,
-      user, failure);
+      user, failure, dtd);
 }
 
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
-                StreamFailure& failure) {
+                StreamFailure& failure, Tree& dtd) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     failure = {0, 0, "the text is too long"};
     return false;
@@ -553,15 +434,17 @@ bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
         return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                  all);
       },
-      content, user, failure);
+      content, user, failure, dtd);
 }
 
-Tree ParseText(const std::string& xml, int options, bool dropBlankText) {
-  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
-  return Parse(
-      [&](xmlParserCtxtPtr parser, int all) {
-        return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                                 all);
-      },
-      options, dropBlankText);
+bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure) {
+  Tree dtd;
+  return StreamFile(path, content, user, failure, dtd);
+}
+
+bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure) {
+  Tree dtd;
+  return StreamText(xml, content, user, failure, dtd);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/compact_tree.h"
 #include "platform/xml_tree.h"
 
 namespace {
@@ -95,16 +96,51 @@ bool Matches(const xmlNode* node, const Step& step) {
   return false;
 }
 
-// Hands `found` the nodes below `node` that the `steps` reach, in document
-// order, until it returns true; returns whether it did.
-template <class Found>
-bool Visit(xmlNodePtr node, std::string_view steps, Found& found) {
-  const Step step = TakeStep(steps);
-  for (xmlNodePtr child = node->children; child; child = child->next) {
-    if (!Matches(child, step)) continue;
-    if (steps.empty() ? found(child) : Visit(child, steps, found)) return true;
+// The compact tree knows the length of each name, so a name is compared at
+// once.
+bool Matches(const CompactNode* node, const Step& step) {
+  switch (step.kind) {
+    case Step::kText:
+      return node->IsText();
+    case Step::kComment:
+      return node->kind == CompactKind::kComment;
+    case Step::kElement:
+      return node->kind == CompactKind::kElement &&
+             std::string_view(node->name->written, node->name->writtenLength) == step.name;
   }
   return false;
+}
+
+const xmlNode* FirstChild(const xmlNode* node) { return node->children; }
+const xmlNode* NextSibling(const xmlNode* node) { return node->next; }
+const CompactNode* FirstChild(const CompactNode* node) { return node->firstChild; }
+const CompactNode* NextSibling(const CompactNode* node) { return node->nextSibling; }
+
+// Hands `found` the nodes below `node` that the `steps` reach, in document
+// order, until it returns true; returns whether it did.
+template <class Node, class Found>
+bool Visit(const Node* node, std::string_view steps, Found& found) {
+  const Step step = TakeStep(steps);
+  for (const Node* child = FirstChild(node); child; child = NextSibling(child)) {
+    if (!Matches(child, step)) continue;
+    if (steps.empty() ? found(DomNodeHandle(child)) : Visit(child, steps, found)) return true;
+  }
+  return false;
+}
+
+// A path of names from `start`: the compact tree's own nodes, or, below an
+// attribute or inside the DTD, libxml2's. A document type's children are the
+// DTD's.
+template <class Found>
+void VisitFrom(DomNodeHandle start, std::string_view steps, Found& found) {
+  const CompactNode* compact = start.Compact();
+  if (compact && compact->kind == CompactKind::kDocumentType) {
+    Visit(compact->dtd, steps, found);
+  } else if (compact) {
+    Visit(compact, steps, found);
+  } else {
+    Visit(start.Libxml(), steps, found);
+  }
 }
 
 // XPath reports a query it cannot evaluate through the result; nothing is
@@ -112,7 +148,7 @@ bool Visit(xmlNodePtr node, std::string_view steps, Found& found) {
 void IgnoreXPathError(void*, ReportedError) {}
 
 HRESULT SelectByXPath(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
-                      std::vector<xmlNodePtr>& nodes) {
+                      std::vector<DomNodeHandle>& nodes) {
   std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xpath(xmlXPathNewContext(tree),
                                                                          xmlXPathFreeContext);
   if (!xpath) return E_OUTOFMEMORY;
@@ -131,54 +167,62 @@ HRESULT SelectByXPath(xmlDocPtr tree, xmlNodePtr context, const std::string& que
   const xmlNodeSet* found = result->nodesetval;
   for (int i = 0; found && i < found->nodeNr; ++i) {
     // Namespace nodes of XPath are no DOM nodes.
-    if (found->nodeTab[i]->type != XML_NAMESPACE_DECL) nodes.push_back(found->nodeTab[i]);
+    if (found->nodeTab[i]->type != XML_NAMESPACE_DECL) nodes.emplace_back(found->nodeTab[i]);
   }
   return S_OK;
 }
 
+// XPath runs on libxml2's tree, made of the compact one on first need.
+HRESULT SelectByXPath(const CompactDocument& document, DomNodeHandle context,
+                      const std::string& query, std::vector<DomNodeHandle>& nodes) {
+  xmlDocPtr tree = document.Mirror();
+  xmlNodePtr start = context.Compact() ? document.MirrorOf(context.Compact())
+                                       : const_cast<xmlNodePtr>(context.Libxml());
+  if (!start) return E_FAIL;
+  return SelectByXPath(tree, start, query, nodes);
+}
+
 // Where a path of names starts, and its steps; false for any other query.
-bool ReadNamePath(xmlDocPtr tree, xmlNodePtr context, std::string_view query, xmlNodePtr& start,
-                  std::string_view& steps) {
+bool ReadNamePath(const CompactDocument& document, DomNodeHandle context, std::string_view query,
+                  DomNodeHandle& start, std::string_view& steps) {
   const bool absolute = !query.empty() && query.front() == '/';
   steps = absolute ? query.substr(1) : query;
-  start = absolute ? AsNode(tree) : context;
+  start = absolute ? DomNodeHandle(&document.Root()) : context;
   return IsNamePath(steps);
 }
 
 }  // namespace
 
-HRESULT SelectAll(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
-                  std::vector<xmlNodePtr>& nodes) {
+HRESULT SelectAll(const CompactDocument& document, DomNodeHandle context,
+                  const std::string& query, std::vector<DomNodeHandle>& nodes) {
   nodes.clear();
-  if (!tree) return S_OK;
-  xmlNodePtr start;
+  DomNodeHandle start;
   std::string_view steps;
-  if (!ReadNamePath(tree, context, query, start, steps))
-    return SelectByXPath(tree, context, query, nodes);
-  auto append = [&nodes](xmlNodePtr node) {
+  if (!ReadNamePath(document, context, query, start, steps))
+    return SelectByXPath(document, context, query, nodes);
+  auto append = [&nodes](DomNodeHandle node) {
     nodes.push_back(node);
     return false;
   };
-  Visit(start, steps, append);
+  VisitFrom(start, steps, append);
   return S_OK;
 }
 
-HRESULT SelectFirst(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
-                    xmlNodePtr& node) {
-  node = nullptr;
-  if (!tree) return S_OK;
-  xmlNodePtr start;
+HRESULT SelectFirst(const CompactDocument& document, DomNodeHandle context,
+                    const std::string& query, DomNodeHandle& node) {
+  node = DomNodeHandle();
+  DomNodeHandle start;
   std::string_view steps;
-  if (ReadNamePath(tree, context, query, start, steps)) {
-    auto keep = [&node](xmlNodePtr found) {
+  if (ReadNamePath(document, context, query, start, steps)) {
+    auto keep = [&node](DomNodeHandle found) {
       node = found;
       return true;
     };
-    Visit(start, steps, keep);
+    VisitFrom(start, steps, keep);
     return S_OK;
   }
-  std::vector<xmlNodePtr> nodes;
-  const HRESULT hr = SelectByXPath(tree, context, query, nodes);
+  std::vector<DomNodeHandle> nodes;
+  const HRESULT hr = SelectByXPath(document, context, query, nodes);
   if (!nodes.empty()) node = nodes.front();
   return hr;
 }

@@ -1,17 +1,23 @@
 #pragma once
 
-// The libxml2 side of the DOM: loading a tree under the document settings,
-// and selecting nodes of it. Only the DOM's own sources include this.
+// The libxml2 side of the DOM: streaming a document into its tree under the
+// document settings, validating, and selecting nodes. Only the DOM's own
+// sources include this.
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com_runtime.h"
+#include "platform/compact_tree.h"
+#include "platform/xml_dom.h"
+#include "platform/xml_stream.h"
 
 using Tree = std::shared_ptr<xmlDoc>;
 
@@ -22,14 +28,12 @@ using ReportedError = const xmlError*;
 using ReportedError = xmlErrorPtr;
 #endif
 
-inline xmlNodePtr AsNode(xmlDocPtr document) { return reinterpret_cast<xmlNodePtr>(document); }
-
-// Parses the file or the text with libxml2's `options`, dropping every text
-// node of white space only when `dropBlankText`. Null when it cannot be read
-// or the parser reports what breaks well-formedness. Nothing outside the
-// document is ever read.
-Tree ParseFile(const std::string& path, int options, bool dropBlankText);
-Tree ParseText(const std::string& xml, int options, bool dropBlankText);
+// StreamFile and StreamText, handing over the document that libxml2 makes
+// meanwhile, which holds the DTD alone: the compact tree keeps it.
+bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure, Tree& dtd);
+bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure, Tree& dtd);
 
 // Like the DOM service, validates only a document that declares a DTD.
 bool IsValid(xmlDocPtr document);
@@ -39,6 +43,7 @@ bool IsValid(xmlDocPtr document);
 // code writes it, matches the names as the document writes them, whatever
 // their namespaces; any other query is XPath, where the prefixes in scope at
 // the context (or at the document element) can be used.
-HRESULT SelectAll(xmlDocPtr tree, xmlNodePtr context, const std::string& query,
-                  std::vector<xmlNodePtr>& nodes);
-HRESULT SelectFirst(xmlDocPtr tree, xmlNodePtr context, const std::string& query, xmlNodePtr& node);
+HRESULT SelectAll(const CompactDocument& document, DomNodeHandle context,
+                  const std::string& query, std::vector<DomNodeHandle>& nodes);
+HRESULT SelectFirst(const CompactDocument& document, DomNodeHandle context,
+                    const std::string& query, DomNodeHandle& node);

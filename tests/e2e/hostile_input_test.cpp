@@ -29,6 +29,14 @@ std::string QuadraticBlowup() {
   return xml + "</r>";
 }
 
+// The same, each reference in an element of its own, so that no one text
+// grows past the parser's limit.
+std::string QuadraticBlowupAcrossElements() {
+  std::string xml = "<!DOCTYPE r [<!ENTITY a \"" + std::string(100000, 'a') + "\">]><r>";
+  for (int i = 0; i < 100000; ++i) xml += "<b>&a;</b>";
+  return xml + "</r>";
+}
+
 std::string Nested(int depth) {
   std::string xml;
   for (int i = 0; i < depth; ++i) xml += "<a>";
@@ -69,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Samples, HostileInputTest,
     testing::Values(HostileCase{"BillionLaughs", EntityBomb()},
                     HostileCase{"QuadraticBlowup", QuadraticBlowup()},
+                    HostileCase{"QuadraticBlowupAcrossElements", QuadraticBlowupAcrossElements()},
                     // Past the parser's depth limit: refused rather than walked.
                     HostileCase{"Nested10000Deep", Nested(10000)},
                     HostileCase{"Nested100000Deep", Nested(100000)},

@@ -136,6 +136,24 @@ TEST_F(XmlDomTest, LoadFailsWithoutRaising) {
   EXPECT_FALSE(document->GetdocumentElement());
 }
 
+TEST_F(XmlDomTest, AnUnloadedDocumentHoldsNothing) {
+  for (const bool failedLoad : {false, true}) {
+    IXMLDOMDocument2Ptr document = NewDocument();
+    if (failedLoad) {
+      EXPECT_FALSE(document->loadXML("<r>"));
+    }
+    EXPECT_FALSE(document->GetfirstChild()) << failedLoad;
+    EXPECT_FALSE(document->hasChildNodes()) << failedLoad;
+    EXPECT_EQ(std::string(document->Gettext()), "") << failedLoad;
+    EXPECT_FALSE(document->GetdocumentElement()) << failedLoad;
+    EXPECT_FALSE(document->Gethandle()) << failedLoad;
+    EXPECT_FALSE(document->GettextStorage()) << failedLoad;
+    EXPECT_EQ(document->selectNodes("//*")->length, 0) << failedLoad;
+    EXPECT_EQ(document->selectNodes("/[")->length, 0) << "nothing to select, no query read";
+    EXPECT_FALSE(document->selectSingleNode("/r")) << failedLoad;
+  }
+}
+
 TEST_F(XmlDomTest, EmptyHandleRaisesPointerError) {
   IXMLDOMNodePtr none;
   try {
@@ -157,6 +175,48 @@ TEST_F(XmlDomTest, NodesKeepTheirTreeAfterTheDocumentGoes) {
   EXPECT_EQ(LiveComObjects(), 1);
   EXPECT_EQ(element->GetnodeName(), "a");
   EXPECT_EQ(element->GetfirstChild()->Gettext(), "text");
+}
+
+// XPath answers from libxml2's tree of the document, made on first need:
+// its nodes keep the document's trees alive as the others do, and a load
+// that fails leaves no tree behind.
+TEST_F(XmlDomTest, NodesThatXPathSelectsKeepTheirTree) {
+  IXMLDOMNodePtr attribute;
+  IXMLDOMNodePtr element;
+  {
+    IXMLDOMDocument2Ptr document = NewDocument();
+    ASSERT_TRUE(document->load(dir_.Write("a.xml", "<R><a n='v'>text</a></R>")));
+    attribute = document->selectSingleNode("//@n");
+    element = document->selectSingleNode("//a[@n='v']");
+    ASSERT_FALSE(document->load(dir_.Write("b.xml", "<S><t>1</t><u>")));
+    EXPECT_FALSE(document->GetdocumentElement());
+    EXPECT_FALSE(document->hasChildNodes());
+    EXPECT_EQ(document->selectNodes("//*")->length, 0);
+  }
+  EXPECT_EQ(LiveComObjects(), 2);
+  EXPECT_EQ(attribute->GetnodeType(), NODE_ATTRIBUTE);
+  EXPECT_EQ(std::string(attribute->Gettext()), "v");
+  EXPECT_EQ(std::string(attribute->GetfirstChild()->Gettext()), "v");
+  EXPECT_EQ(element->GetnodeName(), "a");
+  EXPECT_EQ(std::string(element->selectSingleNode("text()")->Gettext()), "text");
+  EXPECT_EQ(std::string(element->selectSingleNode("../a/@n")->Gettext()), "v");
+}
+
+// As libxml2's own tree builder: what entities expand to may reach ten
+// times the document only while it stays under 10 MB.
+TEST_F(XmlDomTest, EntitiesExpandWithinTheParsersLimits) {
+  const auto document_of = [](int references) {
+    std::string xml = "<!DOCTYPE r [<!ENTITY a '" + std::string(1000, 'a') + "'>]><r>";
+    for (int i = 0; i < references; ++i) xml += "<b>&a;</b>";
+    return xml + "</r>";
+  };
+  IXMLDOMDocument2Ptr document = NewDocument();
+  document->PutvalidateOnParse(false);
+  ASSERT_TRUE(document->loadXML(document_of(1000))) << "1 MB from 10 KB";
+  const IXMLDOMNodeListPtr expanded = document->selectNodes("/r/b");
+  ASSERT_EQ(expanded->length, 1000);
+  EXPECT_EQ(std::string(expanded->item[999]->Gettext()), std::string(1000, 'a'));
+  EXPECT_FALSE(document->loadXML(document_of(10000))) << "10 MB from 100 KB";
 }
 
 TEST_F(XmlDomTest, HandlesCountReferences) {

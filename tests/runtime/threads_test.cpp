@@ -60,4 +60,34 @@ TEST(ThreadTest, EightThreadsReadTheirOwnDocumentsAtOnce) {
   EXPECT_EQ(LiveComObjects(), 0);
 }
 
+// One document read by all threads at once: the first XPath query makes
+// libxml2's tree of it, once, whichever thread asks first.
+TEST(ThreadTest, EightThreadsQueryOneDocumentAtOnce) {
+  void* created = nullptr;
+  ASSERT_EQ(CreateFreeThreadedDomDocument(IXMLDOMDocument2::iid, &created), S_OK);
+  IXMLDOMDocument2Ptr document = IXMLDOMDocument2Ptr::Adopt(static_cast<IXMLDOMDocument2*>(created));
+  std::string xml = "<config>";
+  for (int t = 0; t < kThreads; ++t) xml += "<item n='" + std::to_string(t) + "'>v" + std::to_string(t) + "</item>";
+  ASSERT_TRUE(document->loadXML(xml + "</config>"));
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string expected = "v" + std::to_string(t);
+      for (int round = 0; round < kRounds; ++round) {
+        const IXMLDOMNodePtr byXPath =
+            document->selectSingleNode("//item[@n='" + std::to_string(t) + "']");
+        const IXMLDOMNodeListPtr byName = document->selectNodes("/config/item");
+        if (!byXPath || std::string(byXPath->Gettext()) != expected ||
+            std::string(byName->item[t]->Gettext()) != expected)
+          ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+  document = nullptr;
+  EXPECT_EQ(LiveComObjects(), 0);
+}
+
 }  // namespace
