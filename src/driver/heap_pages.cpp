@@ -17,13 +17,17 @@
 namespace {
 
 // A smaller sample's run is short and its heap small, and huge pages would
-// only add to its memory.
+// only add to its memory. Past the larger bound the heap is hundreds of MiB,
+// and zeroing that many fresh huge pages was measured to cost more than the
+// faults they save: up to three times the run where the host backs a
+// virtual machine's memory on first touch.
 constexpr std::uintmax_t kLargeSample = 1u << 20;
-// The tree and the tables take from six times the file, for long lists of
+constexpr std::uintmax_t kHugeSample = 16u << 20;
+// The tree and the tables take from three times the file, for long lists of
 // records, to thirty-two times, for thousands of groups. The heap is grown
 // for the most, up to 128 MiB more than the least: what is not touched
 // costs no memory.
-constexpr std::uintmax_t kLeastHeapPerSampleByte = 6;
+constexpr std::uintmax_t kLeastHeapPerSampleByte = 3;
 constexpr std::uintmax_t kMostHeapPerSampleByte = 32;
 constexpr std::uintmax_t kHeapAllowance = 128u << 20;
 constexpr std::uintptr_t kHugePage = 2u << 20;
@@ -32,12 +36,12 @@ constexpr std::size_t kGrowingBlock = 16u << 20;
 // The C library's own padding of a heap growth.
 constexpr int kDefaultTopPad = 128 << 10;
 
-// What the heap will grow to for the sample, or 0 for a small one.
+// What the heap will grow to for the sample, or 0 where it gets no huge pages.
 int HeapBytesFor(const char* samplePath) {
   struct stat sample {};
   if (!samplePath || stat(samplePath, &sample) != 0) return 0;
   const std::uintmax_t sampleBytes = std::min<std::uintmax_t>(sample.st_size, INT_MAX);
-  if (sampleBytes < kLargeSample) return 0;
+  if (sampleBytes < kLargeSample || sampleBytes > kHugeSample) return 0;
   const std::uintmax_t heapBytes = std::min(sampleBytes * kMostHeapPerSampleByte,
                                             sampleBytes * kLeastHeapPerSampleByte + kHeapAllowance);
   return static_cast<int>(std::min<std::uintmax_t>(heapBytes, INT_MAX));
