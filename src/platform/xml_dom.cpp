@@ -153,44 +153,6 @@ HRESULT HandOut(Out* out, Value&& value) {
   return S_OK;
 }
 
-// A parser makes and drops a node object for every value it reads. The
-// blocks of dropped ones are kept, a few on each thread, for the next ones:
-// cheaper than the heap's bookkeeping, twice per value.
-class NodeBlockCache {
- public:
-  static constexpr std::size_t kBlockSize = 128;
-
-  static void* Take() noexcept {
-    Blocks& cache = Mine();
-    return cache.count > 0 ? cache.blocks[--cache.count] : ::operator new(kBlockSize, std::nothrow);
-  }
-  static void Give(void* block) noexcept {
-    Blocks& cache = Mine();
-    if (cache.count < kKept) {
-      cache.blocks[cache.count++] = block;
-    } else {
-      ::operator delete(block);
-    }
-  }
-
- private:
-  static constexpr int kKept = 16;
-  struct Blocks {
-    Blocks() = default;
-    Blocks(const Blocks&) = delete;
-    Blocks& operator=(const Blocks&) = delete;
-    ~Blocks() {
-      while (count > 0) ::operator delete(blocks[--count]);
-    }
-    void* blocks[kKept];
-    int count = 0;
-  };
-  static Blocks& Mine() noexcept {
-    thread_local Blocks cache;
-    return cache;
-  }
-};
-
 class DomNodeList;
 
 HRESULT SelectNodeList(const CompactTree& tree, DomNodeHandle context, const std::string& query,
@@ -201,14 +163,6 @@ HRESULT SelectSingleNode(const CompactTree& tree, DomNodeHandle context, const s
 class DomNode final : public ComObject<IXMLDOMElement> {
  public:
   DomNode(CompactTree tree, DomNodeHandle node) : tree_(std::move(tree)), node_(node) {}
-
-  static void* operator new(std::size_t, const std::nothrow_t&) noexcept {
-    return NodeBlockCache::Take();
-  }
-  static void operator delete(void* block) noexcept { NodeBlockCache::Give(block); }
-  static void operator delete(void* block, const std::nothrow_t&) noexcept {
-    NodeBlockCache::Give(block);
-  }
 
   // Hands out a new reference to `node` of `tree`, or null when there is no node.
   template <class Interface>
@@ -252,7 +206,6 @@ class DomNode final : public ComObject<IXMLDOMElement> {
   DomNodeHandle node_;
 };
 
-static_assert(sizeof(DomNode) <= NodeBlockCache::kBlockSize, "a node object fits a cached block");
 
 class DomNodeList final : public ComObject<IXMLDOMNodeList> {
  public:
