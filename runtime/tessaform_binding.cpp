@@ -255,6 +255,7 @@ class Reader {
   void EndStruct(const Frame& frame);
   void EndValue(const Frame& frame);
   void Pop();
+  void CountEntityOutput(xmlParserCtxtPtr parser, std::size_t length);
   void Characters(std::string_view text, bool isCdata);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
 
@@ -273,6 +274,7 @@ class Reader {
   const std::size_t expectedBytes_;
   xmlParserCtxtPtr parser_ = nullptr;  // the document's own, not an entity's
   xmlDictPtr dict_ = nullptr;          // kept until the path of an error is built
+  EntityExpansion entityExpansion_;
   std::deque<InternedType> types_;
   std::unordered_map<const TypeTable*, InternedType*> typeOf_;
   std::vector<Frame> frames_;
@@ -305,6 +307,7 @@ const xmlSAXHandler& Reader::Handler() {
                           const xmlChar** namespaces, int attributeCount, int,
                           const xmlChar** attributes) {
       Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
+        r.CountEntityOutput(parser, 0);
         r.Start(parser, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                 attributes);
       });
@@ -313,10 +316,16 @@ const xmlSAXHandler& Reader::Handler() {
       Deliver(c, [](Reader& r, xmlParserCtxtPtr) { r.End(); });
     };
     h.characters = [](void* c, Name text, int length) {
-      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.Characters(View(text, length), false); });
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
+        r.CountEntityOutput(parser, static_cast<std::size_t>(length));
+        r.Characters(View(text, length), false);
+      });
     };
     h.cdataBlock = [](void* c, Name text, int length) {
-      Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.Characters(View(text, length), true); });
+      Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
+        r.CountEntityOutput(parser, static_cast<std::size_t>(length));
+        r.Characters(View(text, length), true);
+      });
     };
     h.comment = [](void* c, Name text) {
       Deliver(c, [&](Reader& r, xmlParserCtxtPtr) { r.MarkupExtra("<!--", View(text), "-->"); });
@@ -461,8 +470,8 @@ void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) c
   constexpr double kMargin = 1.05;
   if (size < kFirstGuess || (size & (size - 1)) != 0 || !expectedBytes_) return;
   if (stream_ && &field == stream_->field) return;
-  const long consumed = xmlByteConsumed(parser_);
-  if (consumed <= 0) return;
+  const unsigned long consumed = ConsumedBytes(parser_);
+  if (consumed == 0) return;
   const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes_) /
                        static_cast<double>(consumed);
   const double bounded = std::min(std::max(guess, 2.0 * static_cast<double>(size)),
@@ -622,6 +631,13 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
     if (field.kind != FieldTable::kAttribute) throw Error(bad.message);
     throw Error("attribute " + std::string(field.localName) + ": " + bad.message);
   }
+}
+
+// An entity's content comes through a parser of its own.
+void Reader::CountEntityOutput(xmlParserCtxtPtr parser, std::size_t length) {
+  if (parser == parser_ || !parser_) return;
+  if (!entityExpansion_.Add(parser_, length))
+    throw Error("the document's entities expand to more than ten times its size");
 }
 
 // Text beside a struct's fields is not data: it is skipped, or refused.

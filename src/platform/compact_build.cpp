@@ -99,8 +99,7 @@ class Builder {
   std::array<RecentName, 64> recentNames_{};  // as many as six bits of a hash tell
   bool documentTypeAdded_ = false;
   xmlParserCtxtPtr documentParser_ = nullptr;  // the document's own, not an entity's
-  std::size_t entityOutput_ = 0;
-  long consumed_ = 0;  // of the document, when last asked
+  EntityExpansion entityExpansion_;
   bool outOfMemory_ = false;
   bool overLimit_ = false;
 };
@@ -125,21 +124,10 @@ void Builder::Deliver(void* context, Event event) {
   }
 }
 
-// The limits of libxml2's own tree builder: no text over
-// XML_MAX_TEXT_LENGTH, and, once the content copied from entities is that
-// large too, no more of it than ten times the document read so far.
-// Without a tree libxml2 reads an entity again at each reference and keeps
-// neither, so an entity of 100 KB referenced 100,000 times would make 10 GB
-// of text.
+// libxml2's own tree builder bounds what entities expand to; without a tree
+// the bound is ours to keep.
 void Builder::CountEntityOutput(std::size_t length) {
-  constexpr std::size_t kNodeCost = 5;  // as libxml2 counts a copy
-  constexpr std::size_t kAmplification = 10;
-  entityOutput_ += length + kNodeCost;
-  if (entityOutput_ < XML_MAX_TEXT_LENGTH ||
-      entityOutput_ < kAmplification * static_cast<std::size_t>(consumed_))
-    return;
-  consumed_ = xmlByteConsumed(documentParser_);
-  if (entityOutput_ >= kAmplification * static_cast<std::size_t>(consumed_)) overLimit_ = true;
+  if (!entityExpansion_.Add(documentParser_, length)) overLimit_ = true;
 }
 
 const xmlSAXHandler& Builder::Handler() {
@@ -322,17 +310,13 @@ CompactTree Load(Stream stream, bool keepBlankText) {
 }  // namespace
 
 CompactTree LoadCompactFile(const std::string& path, bool keepBlankText) {
-  return Load(
-      [&](const xmlSAXHandler& content, void* user, StreamFailure& failure, Tree& libxml) {
-        return StreamFile(path, content, user, failure, libxml);
-      },
-      keepBlankText);
+  return Load([&](const xmlSAXHandler& content, void* user, StreamFailure& failure,
+                  Tree& libxml) { return StreamFile(path, content, user, failure, libxml); },
+              keepBlankText);
 }
 
 CompactTree LoadCompactText(std::string_view xml, bool keepBlankText) {
-  return Load(
-      [&](const xmlSAXHandler& content, void* user, StreamFailure& failure, Tree& libxml) {
-        return StreamText(xml, content, user, failure, libxml);
-      },
-      keepBlankText);
+  return Load([&](const xmlSAXHandler& content, void* user, StreamFailure& failure,
+                  Tree& libxml) { return StreamText(xml, content, user, failure, libxml); },
+              keepBlankText);
 }

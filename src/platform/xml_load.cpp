@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <unistd.h>
@@ -435,6 +436,28 @@ bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
                                  all);
       },
       content, user, failure, dtd);
+}
+
+unsigned long ConsumedBytes(xmlParserCtxtPtr parser) {
+#if LIBXML_VERSION >= 21400
+  const char* file = nullptr;
+  int line = 0;
+  int column = 0;
+  unsigned long bytes = 0;
+  return xmlCtxtGetInputPosition(parser, 0, &file, &line, &column, &bytes) == 0 ? bytes : 0;
+#else
+  const long bytes = xmlByteConsumed(parser);
+  return bytes > 0 ? static_cast<unsigned long>(bytes) : 0;
+#endif
+}
+
+bool EntityExpansion::Add(xmlParserCtxtPtr documentParser, std::size_t length) {
+  constexpr std::size_t kNodeCost = 5;  // as libxml2 counts a copy
+  constexpr std::size_t kAmplification = 10;
+  output_ += length + kNodeCost;
+  if (output_ < XML_MAX_TEXT_LENGTH || output_ < kAmplification * consumed_) return true;
+  consumed_ = ConsumedBytes(documentParser);
+  return output_ < kAmplification * consumed_;
 }
 
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,

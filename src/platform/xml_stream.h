@@ -8,6 +8,7 @@
 
 #include <libxml/parser.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,22 @@ bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* use
                 StreamFailure& failure);
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure);
+
+// The bytes of its document that `parser` has read so far.
+unsigned long ConsumedBytes(xmlParserCtxtPtr parser);
+
+// Holds the text that entities expand to within libxml2's own bound for a
+// tree: up to XML_MAX_TEXT_LENGTH, and past that no more than ten times the
+// document read so far. Read without a tree, libxml2 expands an entity anew
+// at each reference, so that an entity of 100 KB referenced 100,000 times
+// would make 10 GB of text.
+class EntityExpansion {
+ public:
+  // Counts text of `length` bytes, or an element (0), that an entity
+  // expands to; false once the bound is passed.
+  bool Add(xmlParserCtxtPtr documentParser, std::size_t length);
+
+ private:
+  std::size_t output_ = 0;
+  unsigned long consumed_ = 0;  // of the document, when last asked
+};

@@ -295,6 +295,23 @@ TEST(BindingReadTest, StopsAnEntityBombFast) {
   EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
 }
 
+// No loop and no nesting: one entity of 100 KB, referenced again and again.
+// libxml2 expands it anew at each reference when it builds no tree; its own
+// tree builder allows 10 MB of such text, and past that ten times the
+// document read.
+TEST(BindingReadTest, BoundsWhatAnEntityExpandsTo) {
+  const auto document = [](int references) {
+    std::string xml = "<!DOCTYPE orders [<!ENTITY e '" + std::string(100000, 'x') +
+                      "'>]><orders xmlns='urn:example:orders'><order id='1'><customer>";
+    for (int i = 0; i < references; ++i) xml += "&e;";
+    return xml + "</customer><amount>1</amount></order></orders>";
+  };
+  EXPECT_EQ(orders::ReadString(document(50)).order.at(0).customer.size(), 5000000u);
+  const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(document(1000)); });
+  EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
+  EXPECT_NE(std::string(error.what()).find("entities expand to more than"), std::string::npos);
+}
+
 TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {
   const std::string inner =
       "Hi <b class=\"x&amp;y&#10;\">bold</b><!-- c --><?pi data?><![CDATA[<raw>]]> &amp; &lt;"
