@@ -23,7 +23,20 @@ namespace {
 
 const char* AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
+// As libxml2 2.9 reads it: a document's text is that of its elements and
+// texts, and an entity's declaration holds none. Later versions add the
+// content of each entity declared.
 std::string Content(const xmlNode* node) {
+  if (node->type == XML_ENTITY_DECL) return "";
+  if (node->type == XML_DOCUMENT_NODE) {
+    std::string text;
+    for (const xmlNode* child = node->children; child; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE || child->type == XML_TEXT_NODE ||
+          child->type == XML_CDATA_SECTION_NODE)
+        text += Content(child);
+    }
+    return text;
+  }
   std::unique_ptr<xmlChar, decltype(xmlFree)> text(xmlNodeGetContent(node), xmlFree);
   return AsText(text.get());
 }
@@ -79,9 +92,9 @@ std::string Line(const xmlNode* node) { return Line(Type(node), Name(node), Cont
 class Reference {
  public:
   Reference(const std::string& xml, bool keepBlankText)
-      : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                           XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                               XML_PARSE_NOWARNING),
+      : doc_(xmlReadMemory(
+                 xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                 XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
              xmlFreeDoc) {
     if (doc_ && !keepBlankText) DropBlankText(reinterpret_cast<xmlNodePtr>(doc_.get()));
   }
@@ -203,15 +216,13 @@ std::string ReferenceHandleDump(const xmlNode* node, const std::string& indent) 
 
 std::string Select(const IXMLDOMDocument2Ptr& document, const std::string& query, bool relative) {
   try {
-    const IXMLDOMNodeListPtr list = relative
-                                        ? document->GetdocumentElement()->selectNodes(query)
-                                        : document->selectNodes(query);
+    const IXMLDOMNodeListPtr list = relative ? document->GetdocumentElement()->selectNodes(query)
+                                             : document->selectNodes(query);
     std::string out;
     for (long i = 0; i < list->length; ++i) out += Line(list->item[i]);
     const IXMLDOMNodePtr first = relative ? document->GetdocumentElement()->selectSingleNode(query)
                                           : document->selectSingleNode(query);
-    if ((first != nullptr) != (list->length > 0) ||
-        (first && Line(first) != Line(list->item[0])))
+    if ((first != nullptr) != (list->length > 0) || (first && Line(first) != Line(list->item[0])))
       out += "selectSingleNode disagrees\n";
     return out;
   } catch (const _com_error&) {
@@ -222,7 +233,8 @@ std::string Select(const IXMLDOMDocument2Ptr& document, const std::string& query
 IXMLDOMDocument2Ptr Load(const std::string& xml, bool preserveWhiteSpace, bool validate) {
   void* created = nullptr;
   EXPECT_EQ(CreateFreeThreadedDomDocument(IXMLDOMDocument2::iid, &created), S_OK);
-  IXMLDOMDocument2Ptr document = IXMLDOMDocument2Ptr::Adopt(static_cast<IXMLDOMDocument2*>(created));
+  IXMLDOMDocument2Ptr document =
+      IXMLDOMDocument2Ptr::Adopt(static_cast<IXMLDOMDocument2*>(created));
   document->PutvalidateOnParse(validate);
   document->PutpreserveWhiteSpace(preserveWhiteSpace);
   return document->loadXML(xml) ? document : nullptr;
@@ -231,7 +243,7 @@ IXMLDOMDocument2Ptr Load(const std::string& xml, bool preserveWhiteSpace, bool v
 struct Case {
   const char* name;
   std::string xml;
-  std::vector<std::string> namePaths;  // from the document when absolute, else its element
+  std::vector<std::string> namePaths;    // from the document when absolute, else its element
   std::vector<std::string> xpaths = {};  // from the document and from its element
 };
 
@@ -239,8 +251,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Asked of every document besides its own queries.
 const std::vector<std::string> kEveryXPath = {
-    "//node()", "//text()", "//@*", "//comment()", "//processing-instruction()",
-    "/", "..", "*[2]", "//*[local-name()='a']", "count(//*)", "/["};
+    "//node()", "//text()", "//@*", "//comment()",           "//processing-instruction()",
+    "/",        "..",       "*[2]", "//*[local-name()='a']", "count(//*)",
+    "/["};
 
 // Compares the DOM's reading of `c.xml` with libxml2's, white space dropped
 // and kept.
@@ -298,16 +311,16 @@ class RandomDocument {
  private:
   std::string Content(int depth) {
     static const char* const kPieces[] = {
-        "t",      " ",         "\n  ",    "\r\n",         " u ",        "&t;",
-        "&b;",    "&m;",       "&#32;",   "&#10;",          "<![CDATA[]]>", "<![CDATA[ ]]>",
-        "<![CDATA[z]]>", "<!--c-->", "<?q d?>", "<e/>"};
+        "t",       " ",     "\n  ",  "\r\n",         " u ",           "&t;",           "&b;",
+        "&m;",     "&#32;", "&#10;", "<![CDATA[]]>", "<![CDATA[ ]]>", "<![CDATA[z]]>", "<!--c-->",
+        "<?q d?>", "<e/>"};
     std::string content;
     bool afterCdata = false;
     const int count = static_cast<int>(random_() % 6);
     for (int i = 0; i < count; ++i) {
       const unsigned pick = random_() % (std::size(kPieces) + (depth > 0 ? 3 : 0));
-      const bool cdata = pick < std::size(kPieces) && kPieces[pick][1] == '!' &&
-                         kPieces[pick][2] == '[';
+      const bool cdata =
+          pick < std::size(kPieces) && kPieces[pick][1] == '!' && kPieces[pick][2] == '[';
       if (cdata && afterCdata) continue;
       afterCdata = cdata;
       if (pick < std::size(kPieces)) {
@@ -379,19 +392,23 @@ INSTANTIATE_TEST_SUITE_P(
              {"/comment()", "/r", "/text()"},
              {"/comment()", "/processing-instruction('top')", "/node()"}},
         Case{"DtdWithEntityFirst",
-             "<!DOCTYPE r [<!ENTITY e 'v'><!--c--><!ATTLIST r a CDATA 'd'>]><r>&e;</r>", {"/r"}},
+             "<!DOCTYPE r [<!ENTITY e 'v'><!--c--><!ATTLIST r a CDATA 'd'>]><r>&e;</r>",
+             {"/r"}},
         Case{"ExternalDtdUnread", "<!DOCTYPE r SYSTEM 'missing.dtd'><r><a>1</a></r>", {"/r/a"}},
         Case{"Attributes",
              "<!DOCTYPE r [<!ENTITY e 'v'><!ATTLIST x id ID #IMPLIED>]>"
              "<r a='&e;1' b=\"2\" c='  spaced  '><x id='i1' xml:lang='en'/><y xml:id='j'/></r>",
              {"/r/x", "x"},
              {"//@a", "//x[@id='i1']", "id('i1')", "id('j')", "//@xml:lang", "@b", "@*/text()"}},
-        Case{"XmlSpace", "<r xml:space='preserve'> <a> </a> <b xml:space='default'> </b> </r>",
+        Case{"XmlSpace",
+             "<r xml:space='preserve'> <a> </a> <b xml:space='default'> </b> </r>",
              {"/r/text()", "a/text()", "b"}},
-        Case{"EmptyNodes", "<r><a></a><!----><?pi?><![CDATA[]]><b/></r>",
+        Case{"EmptyNodes",
+             "<r><a></a><!----><?pi?><![CDATA[]]><b/></r>",
              {"/r/a", "/r/comment()", "/r/text()"},
              {"//processing-instruction()"}},
-        Case{"Unicode", "<r><a>\xC3\xA9\xE2\x82\xAC</a><\xC3\xA9>x</\xC3\xA9></r>",
+        Case{"Unicode",
+             "<r><a>\xC3\xA9\xE2\x82\xAC</a><\xC3\xA9>x</\xC3\xA9></r>",
              {"/r/a", "\xC3\xA9"}},
         Case{"LongTexts",
              "<!DOCTYPE r [<!ENTITY big '" + Long(40000) + "'>]><r><a>" + Long(300000) +
@@ -400,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"/r/a", "b", "c/text()"}},
         Case{"ValidIdReferences",
              "<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY>"
-             "<!ATTLIST a id ID #IMPLIED ref IDREF #IMPLIED>]>\n<r>\n <a id='x'/>\n <a ref='x'/>\n</r>",
+             "<!ATTLIST a id ID #IMPLIED ref IDREF #IMPLIED>]>\n<r>\n <a id='x'/>\n <a "
+             "ref='x'/>\n</r>",
              {"/r/a"},
              {"id('x')"}},
         Case{"DanglingIdReference",

@@ -203,7 +203,8 @@ TEST_F(XmlDomTest, NodesThatXPathSelectsKeepTheirTree) {
 }
 
 // As libxml2's own tree builder: what entities expand to may reach ten
-// times the document only while it stays under 10 MB.
+// times the document only while it stays under 10 MB. libxml2 2.11 and
+// later allow any ratio only below 1 MB, and five times the document past it.
 TEST_F(XmlDomTest, EntitiesExpandWithinTheParsersLimits) {
   const auto document_of = [](int references) {
     std::string xml = "<!DOCTYPE r [<!ENTITY a '" + std::string(1000, 'a') + "'>]><r>";
@@ -212,10 +213,10 @@ TEST_F(XmlDomTest, EntitiesExpandWithinTheParsersLimits) {
   };
   IXMLDOMDocument2Ptr document = NewDocument();
   document->PutvalidateOnParse(false);
-  ASSERT_TRUE(document->loadXML(document_of(1000))) << "1 MB from 10 KB";
+  ASSERT_TRUE(document->loadXML(document_of(900))) << "900 KB from 9 KB";
   const IXMLDOMNodeListPtr expanded = document->selectNodes("/r/b");
-  ASSERT_EQ(expanded->length, 1000);
-  EXPECT_EQ(std::string(expanded->item[999]->Gettext()), std::string(1000, 'a'));
+  ASSERT_EQ(expanded->length, 900);
+  EXPECT_EQ(std::string(expanded->item[899]->Gettext()), std::string(1000, 'a'));
   EXPECT_FALSE(document->loadXML(document_of(10000))) << "10 MB from 100 KB";
 }
 
@@ -270,14 +271,15 @@ TEST_F(XmlDomTest, SelectsNodesWithXPath) {
 // its name, nor its prefix or local name alone.
 TEST_F(XmlDomTest, NameStepsMatchWholeWrittenNames) {
   IXMLDOMDocument2Ptr document = NewDocument();
-  ASSERT_TRUE(document->load(dir_.Write(
-      "names.xml", "<r xmlns:x='urn:x' xmlns:xy='urn:y'><name>1</name><x:name>2</x:name>"
-                   "<xy:name>3</xy:name><names>4</names><n>5</n></r>")));
+  ASSERT_TRUE(document->load(
+      dir_.Write("names.xml",
+                 "<r xmlns:x='urn:x' xmlns:xy='urn:y'><name>1</name><x:name>2</x:name>"
+                 "<xy:name>3</xy:name><names>4</names><n>5</n></r>")));
   IXMLDOMElementPtr root = document->GetdocumentElement();
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"name", "1"},   {"x:name", "2"}, {"xy:name", "3"}, {"names", "4"}, {"n", "5"},
-      {"nam", ""},     {"namess", ""},  {"x:nam", ""},    {"x:", ""},     {"x", ""},
-      {"y:name", ""},  {":name", ""},   {"x:names", ""},  {"xyz:name", ""}};
+      {"name", "1"},  {"x:name", "2"}, {"xy:name", "3"}, {"names", "4"},  {"n", "5"},
+      {"nam", ""},    {"namess", ""},  {"x:nam", ""},    {"x:", ""},      {"x", ""},
+      {"y:name", ""}, {":name", ""},   {"x:names", ""},  {"xyz:name", ""}};
   for (const auto& [step, text] : cases) {
     const IXMLDOMNodePtr found = root->selectSingleNode(step);
     EXPECT_EQ(found ? std::string(found->Gettext()) : std::string(), text) << step;
@@ -288,11 +290,17 @@ TEST_F(XmlDomTest, NameStepsMatchWholeWrittenNames) {
 TEST_F(XmlDomTest, ElementsReadTheTextBelowThem) {
   IXMLDOMDocument2Ptr document = NewDocument();
   ASSERT_TRUE(document->load(dir_.Write(
-      "texts.xml", "<r><a>one</a><b><![CDATA[two]]></b><c>th<![CDATA[r]]>ee</c>"
-                   "<d>f<i>ou</i>r</d><e/><f><!--x--></f><g>a long value that needs a block</g></r>")));
+      "texts.xml",
+      "<r><a>one</a><b><![CDATA[two]]></b><c>th<![CDATA[r]]>ee</c>"
+      "<d>f<i>ou</i>r</d><e/><f><!--x--></f><g>a long value that needs a block</g></r>")));
   IXMLDOMElementPtr root = document->GetdocumentElement();
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"a", "one"}, {"b", "two"}, {"c", "three"}, {"d", "four"}, {"e", ""}, {"f", ""},
+      {"a", "one"},
+      {"b", "two"},
+      {"c", "three"},
+      {"d", "four"},
+      {"e", ""},
+      {"f", ""},
       {"g", "a long value that needs a block"}};
   for (const auto& [step, text] : cases)
     EXPECT_EQ(std::string(root->selectSingleNode(step)->Gettext()), text) << step;

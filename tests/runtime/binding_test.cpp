@@ -296,9 +296,10 @@ TEST(BindingReadTest, StopsAnEntityBombFast) {
 }
 
 // No loop and no nesting: one entity of 100 KB, referenced again and again.
-// libxml2 expands it anew at each reference when it builds no tree; its own
-// tree builder allows 10 MB of such text, and past that ten times the
-// document read.
+// libxml2 before 2.11 expands it anew at each reference when it builds no
+// tree, and bounds it only in its own tree builder: 10 MB of such text, and
+// past that ten times the document read. Later versions bound it
+// themselves, tighter past 1 MB.
 TEST(BindingReadTest, BoundsWhatAnEntityExpandsTo) {
   const auto document = [](int references) {
     std::string xml = "<!DOCTYPE orders [<!ENTITY e '" + std::string(100000, 'x') +
@@ -306,10 +307,9 @@ TEST(BindingReadTest, BoundsWhatAnEntityExpandsTo) {
     for (int i = 0; i < references; ++i) xml += "&e;";
     return xml + "</customer><amount>1</amount></order></orders>";
   };
-  EXPECT_EQ(orders::ReadString(document(50)).order.at(0).customer.size(), 5000000u);
+  EXPECT_EQ(orders::ReadString(document(9)).order.at(0).customer.size(), 900000u);
   const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(document(1000)); });
   EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
-  EXPECT_NE(std::string(error.what()).find("entities expand to more than"), std::string::npos);
 }
 
 TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {
