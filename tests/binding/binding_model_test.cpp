@@ -200,8 +200,8 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
 // Each list gets a function that reads a file and one that reads a text, by
 // names that no type takes: here ReadEachEString is one.
 TEST(BindingNamesTest, GiveEachStreamTwoFreeNames) {
-  const Binding binding = BindingOf(
-      {"<r><e a='1'/><e a='2'/><f a='1'/><f a='2'/><read-each-e-string a='1'/></r>"});
+  const Binding binding =
+      BindingOf({"<r><e a='1'/><e a='2'/><f a='1'/><f a='2'/><read-each-e-string a='1'/></r>"});
   std::vector<std::string> names;
   for (const BoundStream& stream : binding.streams) {
     names.push_back(stream.function);
