@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"ClashingTypesTakeTheirParentsName",
                   {"<r><a><item><id>1</id></item></a><b><item><n>x</n></item></b></r>"},
                   "AItem{id:int} A{item:AItem} BItem{n:string} B{item:BItem} R{a:A b:B}"},
+        ShapeCase{"OptionalityKeepsTypesApart",
+                  {"<r><a><item><n>1</n></item><item><n>2</n></item></a>"
+                   "<b><item><n>3</n></item><item/></b></r>"},
+                  "AItem{n:int} A{item:AItem[]} BItem{n:int?} B{item:BItem[]} R{a:A b:B}"},
         ShapeCase{"TypeNamedLikeAFunction",
                   {"<read><write a='1'/></read>"},
                   "ReadWrite{@a:int} Read_2{write:ReadWrite}"},

@@ -51,12 +51,9 @@ struct Binding {
 const Binding<orders::Orders, orders::Order> kOrders = {
     orders::Read, orders::ReadString, orders::ReadEachOrder, orders::ReadEachOrderString,
     [](orders::Orders& d) -> std::vector<orders::Order>& { return d.order; }};
-const Binding<shapes::R, shapes::A> kShapesByA = {
+const Binding<shapes::R, shapes::A> kShapes = {
     shapes::Read, shapes::ReadString, shapes::ReadEachA, shapes::ReadEachAString,
     [](shapes::R& d) -> std::vector<shapes::A>& { return d.a; }};
-const Binding<shapes::R, shapes::YItem> kShapesByYItem = {
-    shapes::Read, shapes::ReadString, shapes::ReadEachYItem, shapes::ReadEachYItemString,
-    [](shapes::R& d) -> std::vector<shapes::YItem>& { return d.y.item; }};
 
 // Runs one path, whose `read` takes the callback for records.
 template <class Document, class Record, class Read>
@@ -166,7 +163,8 @@ shapes::R ShapesSample() {
   r.p.text_2 = "t";
   r.p.markup = "one <b xmlns=\"urn:r\">two</b>";
   r.x.item = {{1}, {2}};
-  r.y.item = {{3}, {std::nullopt}};
+  r.y.item.resize(2);  // by member, whatever the types: the second has no <n>
+  r.y.item[0].n = 3;
   return r;
 }
 
@@ -184,7 +182,7 @@ shapes::R ClashingMembers() {
 
 // The binding's own written document, which must read back as `value`.
 Trial ShapesWritten(const shapes::R& value) {
-  return {shapes::WriteString(value), Through(kShapesByA, std::optional<shapes::R>(value))};
+  return {shapes::WriteString(value), Through(kShapes, std::optional<shapes::R>(value))};
 }
 
 constexpr std::size_t kLimit = 10000000;  // libxml2's, of a text or attribute value
@@ -208,7 +206,7 @@ std::vector<PathCase> Cases() {
       {"OneNameOptionalUnderOneParentOnly",
        [] {
          return Trial{ReadFile(TESSAFORM_SHAPES_SAMPLE),
-                      Through(kShapesByYItem, std::optional<shapes::R>(ShapesSample()))};
+                      Through(kShapes, std::optional<shapes::R>(ShapesSample()))};
        },
        Succeeds()},
       // The record that lacks it is never handed over, those before it are.
