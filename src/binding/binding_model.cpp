@@ -23,6 +23,8 @@ constexpr char kStandardNamespace[] = "std";
 
 // The functions beside the types in the binding's namespace.
 const char* const kNamespaceFunctions[] = {"Read", "ReadString", "Write", "WriteString"};
+// Of the function that reads a stream's records from a text, after the one that reads a file.
+constexpr char kTextReadSuffix[] = "String";
 
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -64,10 +66,13 @@ std::string PathText(const std::vector<std::string>& path) {
 class Scope {
  public:
   void Take(const std::string& name) { taken_.insert(name); }
-  std::string Claim(const std::string& name) {
+  // With `companion`, the name is also free with it appended, which is taken too.
+  std::string Claim(const std::string& name, const std::string& companion = "") {
     std::string claimed = name;
-    for (int suffix = 2; !taken_.insert(claimed).second; ++suffix)
+    for (int suffix = 2; taken_.count(claimed) || taken_.count(claimed + companion); ++suffix)
       claimed = name + "_" + std::to_string(suffix);
+    taken_.insert(claimed);
+    taken_.insert(claimed + companion);
     return claimed;
   }
 
@@ -333,8 +338,9 @@ class BindingMaker {
       if (!field.repeated) {
         FindStreams(held);
       } else if (streamed_.insert({typeIndex, f}).second) {
-        binding_.streams.push_back(
-            {namespaceScope_.Claim("ReadEach" + binding_.types[held].name), typeIndex, f});
+        const std::string function =
+            namespaceScope_.Claim("ReadEach" + binding_.types[held].name, kTextReadSuffix);
+        binding_.streams.push_back({function, function + kTextReadSuffix, typeIndex, f});
       }
     }
   }

@@ -39,7 +39,8 @@ struct BoundType {
 
 // A list whose records a streaming read hands over one at a time.
 struct BoundStream {
-  std::string function;  // such as ReadEachOrder
+  std::string function;      // such as ReadEachOrder, which reads a file
+  std::string textFunction;  // such as ReadEachOrderString
   std::size_t holder;    // the type that holds the list
   std::size_t field;     // its position in the holder's fields
 };

@@ -46,8 +46,12 @@ const char kStruct[] = R"tpl(struct $T$ {
 
 const char kStreamDeclaration[] =
     R"tpl(// Hands each $path$ to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest.
+// of them: the document returned holds all the rest. $function$ reads a
+// file, $text_function$ a text.
 $Root$ $function$(const std::string& path, const std::function<void(const $Record$&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+$Root$ $text_function$(std::string_view xml,
+    const std::function<void(const $Record$&)>& onRecord,
     const ::tessaform::ReadOptions& options = {});
 )tpl";
 
@@ -136,6 +140,16 @@ const char kStream[] =
   const ::tessaform::detail::RecordStream stream{&tessaform_internal::k$Holder$Fields[$field$],
       [&](void* record) { onRecord(*static_cast<const ::$ns$::$Record$*>(record)); }};
   ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+$Root$ $text_function$(std::string_view xml,
+    const std::function<void(const $Record$&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  $Root$ document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::k$Holder$Fields[$field$],
+      [&](void* record) { onRecord(*static_cast<const ::$ns$::$Record$*>(record)); }};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 
@@ -401,6 +415,7 @@ class BindingPrinter {
       std::string path;
       for (const std::string& name : holder.path) path += "/" + name;
       p_.Emit({{"function", stream.function},
+               {"text_function", stream.textFunction},
                {"Record", binding_.types[static_cast<std::size_t>(field.type)].name},
                {"Holder", holder.name},
                {"field", std::to_string(stream.field)},

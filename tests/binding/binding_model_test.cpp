@@ -124,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"AttributeNamedLikeTheText",
                   {"<r><e text='a'>b</e></r>"},
                   "E{@text_2:string text:string} R{e:E}"},
+        ShapeCase{"AttributeNamedLikeTheMarkup",
+                  {"<r><p markup='a'>one <b>two</b></p></r>"},
+                  "P{@markup_2:string markup:string} R{p:P}"},
         ShapeCase{"NamesThatAreNoIdentifiers",
                   {"<r><class>1</class><std>2</std><my-field>3</my-field><R>4</R></r>"},
                   "R{class_:int std_2:int my_field:int R_2:int}"},
@@ -136,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"ClashingTypesTakeTheirParentsName",
                   {"<r><a><item><id>1</id></item></a><b><item><n>x</n></item></b></r>"},
                   "AItem{id:int} A{item:AItem} BItem{n:string} B{item:BItem} R{a:A b:B}"},
+        ShapeCase{"OptionalityKeepsTypesApart",
+                  {"<r><a><item><n>1</n></item><item><n>2</n></item></a>"
+                   "<b><item><n>3</n></item><item/></b></r>"},
+                  "AItem{n:int} A{item:AItem[]} BItem{n:int?} B{item:BItem[]} R{a:A b:B}"},
         ShapeCase{"TypeNamedLikeAFunction",
                   {"<read><write a='1'/></read>"},
                   "ReadWrite{@a:int} Read_2{write:ReadWrite}"},
@@ -195,6 +202,20 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
   ASSERT_EQ(binding.rootDeclarations.size(), 2u);
   EXPECT_EQ(binding.rootDeclarations[0].prefix, "o");
   EXPECT_EQ(binding.rootDeclarations[1].uri, "urn:x");
+}
+
+// Each list gets a function that reads a file and one that reads a text, by
+// names that no type takes: here ReadEachEString is one.
+TEST(BindingNamesTest, GiveEachStreamTwoFreeNames) {
+  const Binding binding =
+      BindingOf({"<r><e a='1'/><e a='2'/><f a='1'/><f a='2'/><read-each-e-string a='1'/></r>"});
+  std::vector<std::string> names;
+  for (const BoundStream& stream : binding.streams) {
+    names.push_back(stream.function);
+    names.push_back(stream.textFunction);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ReadEachE_2", "ReadEachE_2String", "ReadEachF",
+                                             "ReadEachFString"}));
 }
 
 struct NamespaceCase {

@@ -156,4 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
                          {}}),
     [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });
 
+// Entities that expand past what a binding reads: the generator refuses such
+// a sample as the binding would refuse the document, in one line.
+TEST(TypedCommandEntityTest, RefusesEntitiesThatExpandPastTheBound) {
+  const std::pair<std::string, std::string> samples[] = {
+      {"bomb.xml", EntityBomb()},
+      {"wide.xml",
+       EntityFlood("orders", "<orders><order id='1'><n>", 1000, "</n></order></orders>")}};
+  for (const auto& [name, sample] : samples) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.Write(name, sample);
+    const RunResult result = RunProgram(TESSAFORM_EXE, {"--typed", name}, dir.path());
+    const std::string named = "tessaform: " + name + ":";
+    EXPECT_EQ(result.out.compare(0, named.size(), named), 0) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{name});
+  }
+}
+
 }  // namespace

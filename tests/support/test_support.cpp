@@ -67,6 +67,14 @@ std::string EntityBomb() {
   return xml + "]><lolz>&lol9;</lolz>";
 }
 
+std::string EntityFlood(const std::string& root, const std::string& before, int references,
+                        const std::string& after) {
+  std::string xml = "<!DOCTYPE " + root + " [<!ENTITY e '" + std::string(100000, 'x') + "'>]>\n";
+  xml += before;
+  for (int i = 0; i < references; ++i) xml += "&e;";
+  return xml + after;
+}
+
 // Encoded by the C library's iconv rather than by the code under test.
 std::string Utf8(std::uint32_t cp) {
   static const iconv_t fromUcs4 = iconv_open("UTF-8", "UCS-4LE");

@@ -47,6 +47,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // below: expanded, its one text would take three gigabytes.
 std::string EntityBomb();
 
+// One entity of 100 KB, declared in the DOCTYPE of `root`, then `before`,
+// `references` references to it in one text, and `after`: past a thousand,
+// its text would be 100 MB.
+std::string EntityFlood(const std::string& root, const std::string& before, int references,
+                        const std::string& after);
+
 // The UTF-8 encoding of the code point `cp`.
 std::string Utf8(std::uint32_t cp);
 
