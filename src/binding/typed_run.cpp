@@ -10,7 +10,13 @@
 
 namespace {
 
-std::string Line(const std::string& message) { return "tessaform: " + message; }
+// libxml2's messages may hold line breaks ("... encoding !\nBytes: 0xE9 ...").
+std::string Line(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return "tessaform: " + message;
+}
 
 std::string Where(const SampleFailure& failure) {
   return failure.line > 0 ? failure.file + ":" + std::to_string(failure.line) : failure.file;
