@@ -38,9 +38,8 @@ class ShapeReader {
     mismatch_.clear();
     open_.clear();
     StreamFailure failure;
-    const bool read = sample.contents
-                          ? StreamText(*sample.contents, Handlers(), this, failure)
-                          : StreamFile(sample.name, Handlers(), this, failure);
+    const bool read = sample.contents ? StreamText(*sample.contents, Handlers(), this, failure)
+                                      : StreamFile(sample.name, Handlers(), this, failure);
     if (read) {
       firstSample_ = false;
       return;
