@@ -11,8 +11,8 @@
 #
 # A case folder holds its input and the expected output of one run on it:
 # what the run prints, stdout.txt, and every file it writes.
-#   - A folder of the described mode holds exactly one sample, *.xml, and
-#     the run is `tessaform SAMPLE`.
+#   - A folder of a parser holds exactly one sample, *.xml, and the run is
+#     `tessaform SAMPLE`.
 #   - A folder of the typed mode, typed_*, holds its samples, *.xml, and
 #     the file `arguments`: the run's arguments, one a line: --typed, the
 #     options, then the samples in the order that they are read.

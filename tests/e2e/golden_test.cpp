@@ -1,10 +1,10 @@
 // Every folder under tests/data holds its input and what a run on it must
-// produce: stdout.txt and the generated files, byte for byte. A folder of
-// the described mode holds one sample; a run in this process gives the same
-// output, on every call with the same walk. A folder of the typed mode holds
-// its samples and the run's `arguments`; the generator in memory gives the
-// same files, which compile and read every sample back equal. To add a
-// case, add a folder; tests/data/regenerate.sh rewrites the expected files.
+// produce: stdout.txt and the generated files, byte for byte. A folder of a
+// parser holds one sample; a run in this process gives the same output, on
+// every call with the same walk. A folder of the typed mode holds its
+// samples and the run's `arguments`; the generator in memory gives the same
+// files, which compile and read every sample back equal. To add a case, add
+// a folder; tests/data/regenerate.sh rewrites the expected files.
 
 #include <gtest/gtest.h>
 
