@@ -5,8 +5,8 @@
 # build-sanitize/ as a debug build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the thread tests under ThreadSanitizer in
 # build-tsan/. Then, where clang's fuzzer runtime is present, fuzzes the
-# pipeline, the runtime and the typed reader for a minute each in
-# build-fuzz/.
+# pipeline, the runtime, the typed reader and the typed generator for a
+# minute each in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh

@@ -1,47 +1,80 @@
 #include "binding/typed_run.h"
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 
 #include "binding/binding_writer.h"
-#include "emit/output_file.h"
+#include "platform/file_replace.h"
 
 namespace {
 
-void PrintFailure(const std::string& message) {
-  std::printf("tessaform: %s\n", message.c_str());
-  std::fflush(stdout);
+// libxml2's messages may hold line breaks ("... encoding !\nBytes: 0xE9 ...").
+std::string Line(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return "tessaform: " + message;
 }
 
 std::string Where(const SampleFailure& failure) {
   return failure.line > 0 ? failure.file + ":" + std::to_string(failure.line) : failure.file;
 }
 
-// Both files are made before either is written.
-void WriteBinding(const Binding& binding, const std::string& directory) {
-  const GeneratedFile files[] = {BindingHeaderFile(binding), BindingSourceFile(binding)};
+std::vector<TypedSample> SampleFiles(const std::vector<std::string>& paths) {
+  std::vector<TypedSample> samples;
+  for (const std::string& path : paths) samples.push_back({path, std::nullopt});
+  return samples;
+}
+
+// Writes the files, all made by now, one after another; returns "" or the
+// line that names the file that could not be written and why.
+std::string WriteFiles(const std::vector<GeneratedFile>& files, const std::string& directory) {
   for (const GeneratedFile& file : files) {
     const std::string path = directory.empty() ? file.name : directory + "/" + file.name;
-    try {
-      WriteOutputFile(path, file.content);
-    } catch (const char*) {
-      throw "cannot write " + path;
-    }
+    if (const int error = ReplaceFile(path, file.content))
+      return Line("cannot write " + path + ": " + std::strerror(error));
   }
+  return "";
 }
 
 }  // namespace
 
-int RunTypedMode(const TypedCommand& command) {
+std::string FailureOf(const std::function<std::string()>& step) {
   try {
-    const SampleShape shape = ReadSampleShapes(command.samples);
-    WriteBinding(MakeBinding(shape, command.samples.front(), command.binding), command.outputDir);
-    return 0;
+    return step();
   } catch (const SampleFailure& failure) {
-    PrintFailure(Where(failure) + ": " + failure.message);
-  } catch (const std::string& message) {
-    PrintFailure(message);
+    return Line(Where(failure) + ": " + failure.message);
   } catch (const std::bad_alloc&) {
-    PrintFailure("out of memory");
+    return Line("out of memory");
+  } catch (const std::exception& unexpected) {
+    return Line(std::string("unexpected error: ") + unexpected.what());
+  } catch (...) {
+    return Line("unexpected error");
   }
+}
+
+TypedOutcome GenerateTypedBinding(const std::vector<TypedSample>& samples,
+                                  const BindingOptions& options) {
+  TypedOutcome outcome;
+  outcome.failure = FailureOf([&] {
+    if (samples.empty()) return Line("no sample");
+    const Binding binding = MakeBinding(ReadSampleShapes(samples), samples.front().name, options);
+    outcome.files = {BindingHeaderFile(binding), BindingSourceFile(binding)};
+    return std::string();
+  });
+  return outcome;
+}
+
+int RunTypedMode(const TypedCommand& command) {
+  const std::string failure = FailureOf([&] {
+    const TypedOutcome outcome =
+        GenerateTypedBinding(SampleFiles(command.samples), command.binding);
+    return outcome.failure.empty() ? WriteFiles(outcome.files, command.outputDir) : outcome.failure;
+  });
+  if (failure.empty()) return 0;
+  std::printf("%s\n", failure.c_str());
+  std::fflush(stdout);
   return 1;
 }

@@ -34,16 +34,18 @@ struct Occurrence {
 class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
-  void Read(const std::string& path) {
+  void Read(const TypedSample& sample) {
     mismatch_.clear();
     open_.clear();
     StreamFailure failure;
-    if (StreamFile(path, Handlers(), this, failure)) {
+    const bool read = sample.contents ? StreamText(*sample.contents, Handlers(), this, failure)
+                                      : StreamFile(sample.name, Handlers(), this, failure);
+    if (read) {
       firstSample_ = false;
       return;
     }
-    if (!mismatch_.empty()) throw SampleFailure{path, mismatchLine_, mismatch_};
-    throw SampleFailure{path, failure.line, failure.message};
+    if (!mismatch_.empty()) throw SampleFailure{sample.name, mismatchLine_, mismatch_};
+    throw SampleFailure{sample.name, failure.line, failure.message};
   }
 
   SampleShape Take() { return std::move(shape_); }
@@ -187,8 +189,8 @@ class ShapeReader {
 
 }  // namespace
 
-SampleShape ReadSampleShapes(const std::vector<std::string>& paths) {
+SampleShape ReadSampleShapes(const std::vector<TypedSample>& samples) {
   ShapeReader reader;
-  for (const std::string& path : paths) reader.Read(path);
+  for (const TypedSample& sample : samples) reader.Read(sample);
   return reader.Take();
 }

@@ -5,6 +5,7 @@
 // the order of the samples but the order in which fields were first seen.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -68,7 +69,14 @@ struct SampleFailure {
   std::string message;
 };
 
-// Reads each sample into one shape. Throws SampleFailure when a sample
-// cannot be read or is not well-formed, or when its document element is
-// not the first sample's.
-SampleShape ReadSampleShapes(const std::vector<std::string>& paths);
+// A sample as the command line names it, with its contents in memory, or
+// read from the file of that name when it has none.
+struct TypedSample {
+  std::string name;
+  std::optional<std::string> contents;
+};
+
+// Reads each sample into one shape. Throws SampleFailure, naming the
+// sample, when a sample cannot be read or is not well-formed, or when its
+// document element is not the first sample's.
+SampleShape ReadSampleShapes(const std::vector<TypedSample>& samples);

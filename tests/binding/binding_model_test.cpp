@@ -51,10 +51,10 @@ std::string Describe(const Binding& binding, bool sortFields = false) {
 
 Binding BindingOf(const std::vector<std::string>& samples, const BindingOptions& options = {}) {
   TempDir dir;
-  std::vector<std::string> paths;
+  std::vector<TypedSample> files;
   for (std::size_t i = 0; i < samples.size(); ++i)
-    paths.push_back(dir.Write("sample" + std::to_string(i) + ".xml", samples[i]));
-  return MakeBinding(ReadSampleShapes(paths), paths.front(), options);
+    files.push_back({dir.Write("sample" + std::to_string(i) + ".xml", samples[i]), std::nullopt});
+  return MakeBinding(ReadSampleShapes(files), files.front().name, options);
 }
 
 struct ShapeCase {
@@ -231,7 +231,7 @@ class BindingNamespaceTest : public testing::TestWithParam<NamespaceCase> {};
 TEST_P(BindingNamespaceTest, ComesFromTheStem) {
   TempDir dir;
   const std::string path = dir.Write(GetParam().sampleFile, "<r/>");
-  const Binding binding = MakeBinding(ReadSampleShapes({path}), path, {});
+  const Binding binding = MakeBinding(ReadSampleShapes({{path, std::nullopt}}), path, {});
   EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
   EXPECT_TRUE(IsNamespaceName(binding.cppNamespace));
 }

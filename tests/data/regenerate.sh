@@ -9,9 +9,16 @@
 #     BUILD_DIR  the CMake build whose src/tessaform runs (default: build)
 #     DATA_DIR   the folder of case folders (default: this script's folder)
 #
-# Each case folder holds exactly one sample, *.xml. The build must carry the
-# default contact address, as the expected files do. Exits 0 when all is
-# written (or, with --check, when all is equal), 1 otherwise.
+# A case folder holds its input and the expected output of one run on it:
+# what the run prints, stdout.txt, and every file it writes.
+#   - A folder of a parser holds exactly one sample, *.xml, and the run is
+#     `tessaform SAMPLE`.
+#   - A folder of the typed mode, typed_*, holds its samples, *.xml, and
+#     the file `arguments`: the run's arguments, one a line: --typed, the
+#     options, then the samples in the order that they are read.
+# The build must carry the default contact address, as the expected files
+# do. Exits 0 when all is written (or, with --check, when all is equal), 1
+# otherwise.
 set -euo pipefail
 
 readonly golden_contact=tessaform@example.org
@@ -62,14 +69,26 @@ sample_of() {
   printf '%s\n' "${samples[0]}"
 }
 
-# Runs the generator on a case's sample in scratch/CASE, as the golden test does.
+# The arguments of a case's run, one a line.
+arguments_of() {
+  local folder=$1
+  if [ -f "$folder/arguments" ]; then
+    cat "$folder/arguments"
+  else
+    basename "$(sample_of "$folder")"
+  fi
+}
+
+# Runs the generator on a case's input in scratch/CASE, as the golden tests do.
 run_case() {
-  local name=$1 sample work status=0
-  sample=$(sample_of "$data/$name")
+  local name=$1 work status=0 listed arguments
+  listed=$(arguments_of "$data/$name")
+  [ -n "$listed" ] || fail "case $name: its arguments file is empty"
+  mapfile -t arguments <<<"$listed"
   work=$scratch/$name
   mkdir "$work"
-  cp "$sample" "$work/"
-  (cd "$work" && "$exe" "$(basename "$sample")" >stdout.txt 2>"$scratch/$name.stderr") ||
+  find "$data/$name" -maxdepth 1 -type f \( -name '*.xml' -o -name arguments \) -exec cp {} "$work/" \;
+  (cd "$work" && "$exe" "${arguments[@]}" >stdout.txt 2>"$scratch/$name.stderr") ||
     status=$?
   if [ "$status" -ne 0 ]; then
     fail "case $name: the generator exited with status $status:" \
@@ -82,8 +101,9 @@ run_case() {
 # Replaces a case's expected files by the ones of its scratch run.
 swap_in() {
   local name=$1
-  find "$data/$name" -maxdepth 1 -type f ! -name '*.xml' -delete
-  find "$scratch/$name" -maxdepth 1 -type f ! -name '*.xml' -exec cp {} "$data/$name/" \;
+  find "$data/$name" -maxdepth 1 -type f ! -name '*.xml' ! -name arguments -delete
+  find "$scratch/$name" -maxdepth 1 -type f ! -name '*.xml' ! -name arguments \
+    -exec cp {} "$data/$name/" \;
 }
 
 cases=()

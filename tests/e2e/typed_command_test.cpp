@@ -151,7 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
                            dir.Write("orders.xml", kOrders);
                            return Args({"--typed", "--output-dir", "none", "orders.xml"});
                          },
-                         "tessaform: cannot write none/OrdersBinding.h\n",
+                         "tessaform: cannot write none/OrdersBinding.h: No such file or "
+                         "directory\n",
+                         1,
+                         {}},
+        // Also as root, whom no permission stops.
+        TypedCommandCase{"DirectoryWhereTheHeaderGoes",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           mkdir((dir.path() + "/OrdersBinding.h").c_str(), 0755);
+                           return Args({"--typed", "orders.xml"});
+                         },
+                         "tessaform: cannot write ./OrdersBinding.h: Is a directory\n",
                          1,
                          {}}),
     [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });

@@ -48,6 +48,7 @@ copy_data() {
     -) ;;
     two-samples) cp "$tmp/$name/config/config.xml" "$tmp/$name/capitals/second.xml" ;;
     no-sample) rm "$tmp/$name/empty/empty.xml" ;;
+    no-arguments) : >"$tmp/$name/typed_feed/arguments" ;;
     *) echo "unknown change $change" >&2; exit 2 ;;
   esac
 }
@@ -63,6 +64,7 @@ rows=(
   "rewrite with another contact address|other-contact||-|TESSAFORM_CONTACT='you@example.com'.*cmake -S"
   "rewrite with two samples in a case|differs||two-samples|case capitals holds 2 samples"
   "rewrite with no sample in a case|differs||no-sample|case empty holds 0 samples"
+  "rewrite with a typed case of no arguments|differs||no-arguments|case typed_feed: its arguments file is empty"
   "check with a generator that writes other files|differs|--check|-|differ from a run"
 )
 for row in "${rows[@]}"; do

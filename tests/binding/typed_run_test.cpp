@@ -1,0 +1,136 @@
+// The typed generator in memory: samples in memory give what the same
+// samples in files give, their contents win over any file of their name,
+// and every way it can fail ends as one line.
+
+#include "binding/typed_run.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct FailureCase {
+  const char* name;
+  std::function<std::string()> step;
+  std::string line;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TypedFailureTest, EndsAsOneLine) { EXPECT_EQ(FailureOf(GetParam().step), GetParam().line); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TypedFailureTest,
+    testing::Values(
+        FailureCase{"Success", [] { return std::string(); }, ""},
+        FailureCase{"LineOfTheStep", [] { return std::string("tessaform: x"); }, "tessaform: x"},
+        FailureCase{"SampleFailureWithItsLine",
+                    []() -> std::string {
+                      throw SampleFailure{"a.xml", 3, "bad"};
+                    },
+                    "tessaform: a.xml:3: bad"},
+        FailureCase{"SampleFailureBeforeAnyLine",
+                    []() -> std::string {
+                      throw SampleFailure{"a.xml", 0, "gone"};
+                    },
+                    "tessaform: a.xml: gone"},
+        FailureCase{"OutOfMemory", []() -> std::string { throw std::bad_alloc(); },
+                    "tessaform: out of memory"},
+        // Before the catch-all, this one ended in std::terminate.
+        FailureCase{"LogicError", []() -> std::string { throw std::out_of_range("vector::at"); },
+                    "tessaform: unexpected error: vector::at"},
+        FailureCase{"NoStandardException", []() -> std::string { throw 7; },
+                    "tessaform: unexpected error"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+void ExpectSameFiles(const TypedOutcome& a, const TypedOutcome& b) {
+  ASSERT_EQ(a.files.size(), b.files.size());
+  for (std::size_t i = 0; i < a.files.size(); ++i) {
+    EXPECT_EQ(a.files[i].name, b.files[i].name);
+    EXPECT_EQ(a.files[i].content, b.files[i].content);
+  }
+}
+
+struct SamplesCase {
+  const char* name;
+  std::vector<std::string> contents;
+  std::string failure;  // after the failing sample's name, or "" for success
+  std::size_t failing = 0;
+};
+
+void PrintTo(const SamplesCase& c, std::ostream* out) { *out << c.name; }
+
+class InMemorySamplesTest : public testing::TestWithParam<SamplesCase> {};
+
+TEST_P(InMemorySamplesTest, GiveWhatTheirFilesGive) {
+  TempDir dir;
+  std::vector<TypedSample> files;
+  std::vector<TypedSample> inMemory;
+  for (std::size_t i = 0; i < GetParam().contents.size(); ++i) {
+    const std::string& contents = GetParam().contents[i];
+    const std::string path = dir.Write("orders" + std::to_string(i) + ".xml", contents);
+    files.push_back({path, std::nullopt});
+    inMemory.push_back({path, contents});
+  }
+  const TypedOutcome fromFiles = GenerateTypedBinding(files, {});
+  const TypedOutcome fromMemory = GenerateTypedBinding(inMemory, {});
+  const std::string expected =
+      GetParam().failure.empty()
+          ? ""
+          : "tessaform: " + files[GetParam().failing].name + GetParam().failure;
+  EXPECT_EQ(fromFiles.failure, expected);
+  EXPECT_EQ(fromMemory.failure, expected);
+  EXPECT_EQ(fromMemory.files.size(), expected.empty() ? 2u : 0u);
+  ExpectSameFiles(fromMemory, fromFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, InMemorySamplesTest,
+    testing::Values(
+        SamplesCase{"Several",
+                    {"<orders><order id='1'><n>a</n></order><order id='2'/></orders>",
+                     "<orders><order id='x' paid='true'/></orders>"},
+                    ""},
+        SamplesCase{
+            "Latin1", {"<?xml version='1.0' encoding='ISO-8859-1'?><r a='\xe9'>\xe9</r>"}, ""},
+        SamplesCase{
+            "EntitiesOfItsDoctype", {"<!DOCTYPE r [<!ENTITY e 'text'>]><r><a>&e;</a></r>"}, ""},
+        SamplesCase{"NotWellFormed",
+                    {"<orders>\n<order>\n</orders>\n"},
+                    ":3: Opening and ending tag mismatch: order line 2 and orders"},
+        // libxml2's message breaks the line before the bytes.
+        SamplesCase{
+            "NotUtf8",
+            {"<r>\n\xe9</r>"},
+            ":2: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F 0x72"},
+        SamplesCase{"OtherDocumentElement",
+                    {"<orders/>", "<?xml version='1.0'?>\n<invoices/>"},
+                    ":2: its document element <invoices> is not <orders> as in the first sample",
+                    1}),
+    [](const testing::TestParamInfo<SamplesCase>& info) { return info.param.name; });
+
+TEST(InMemorySampleTest, IsReadInsteadOfTheFileOfItsName) {
+  TempDir dir;
+  const std::string path = dir.Write("orders.xml", "<invoices/>");
+  const std::string contents = "<orders><n>1</n></orders>";
+  const TypedOutcome outcome = GenerateTypedBinding({{path, contents}}, {});
+  const TypedOutcome withoutFile = GenerateTypedBinding({{"absent/orders.xml", contents}}, {});
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(withoutFile.failure, "");
+  EXPECT_EQ(outcome.files.size(), 2u);
+  ExpectSameFiles(outcome, withoutFile);
+}
+
+TEST(InMemorySampleTest, NoSampleIsAFailure) {
+  const TypedOutcome outcome = GenerateTypedBinding({}, {});
+  EXPECT_EQ(outcome.failure, "tessaform: no sample");
+  EXPECT_TRUE(outcome.files.empty());
+}
+
+}  // namespace
