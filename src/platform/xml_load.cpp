@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 #include "platform/xml_tree.h"
 
@@ -84,11 +85,25 @@ std::string MessageOf(ReportedError error) {
   return message;
 }
 
+// libxml2 reads an entity's text with a parser of its own before 2.13, and
+// as an input of the document's parser after; either way the report's
+// position is one in that text.
+bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
+  return error->ctxt && (error->ctxt != documentParser || documentParser->inputNr > 1);
+}
+
+StreamFailure FailureOf(ReportedError error, xmlParserCtxtPtr documentParser) {
+  const std::string message = MessageOf(error);
+  if (!IsInEntity(error, documentParser)) return {error->line, error->int2, message};
+  const TextPosition reference = DocumentPosition(documentParser);
+  return {reference.line, reference.column, message};
+}
+
 void RecordError(void*, ReportedError error) {
   if (!t_load) return;
   if (IsLackOfMemory(error)) t_load->outOfMemory = true;
   if (!FailsTheLoad(error)) return;
-  if (!t_load->failed) t_load->failure = {error->line, error->int2, MessageOf(error)};
+  if (!t_load->failed) t_load->failure = FailureOf(error, t_load->parser);
   t_load->failed = true;
 }
 
@@ -458,6 +473,23 @@ bool EntityExpansion::Add(xmlParserCtxtPtr documentParser, std::size_t length) {
   if (output_ < XML_MAX_TEXT_LENGTH || output_ < kAmplification * consumed_) return true;
   consumed_ = ConsumedBytes(documentParser);
   return output_ < kAmplification * consumed_;
+}
+
+TextPosition DocumentPosition(xmlParserCtxtPtr documentParser) {
+  const xmlParserInputPtr input =
+      documentParser->inputNr > 0 ? documentParser->inputTab[0] : documentParser->input;
+  if (!input) return {};
+  return {input->line, input->col};
+}
+
+std::string SaxEvents::TextTooLong() {
+  return "a text is longer than " + std::to_string(kMaxTextLength) + " bytes, libxml2's bound";
+}
+
+void SaxEvents::Stop(xmlParserCtxtPtr parser) {
+  stop_ = std::current_exception();
+  xmlStopParser(parser);
+  if (documentParser_ && documentParser_ != parser) xmlStopParser(documentParser_);
 }
 
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,

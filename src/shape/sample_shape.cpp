@@ -2,16 +2,13 @@
 
 #include <map>
 
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 
 namespace {
 
 std::string AsText(const xmlChar* text) {
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 ElementShape NewElement(const QName& name, const std::string& prefix,
@@ -35,22 +32,38 @@ class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
   void Read(const std::string& path) {
-    mismatch_.clear();
     open_.clear();
+    SampleParse parse{{}, *this};
     StreamFailure failure;
-    if (StreamFile(path, Handlers(), this, failure)) {
-      firstSample_ = false;
-      return;
+    const bool complete = StreamFile(path, Handlers(), &parse, failure);
+    try {
+      parse.RethrowStop();
+    } catch (const LimitPassed& limit) {
+      throw SampleFailure{path, limit.where.line, limit.message};
+    } catch (const Mismatch& mismatch) {
+      throw SampleFailure{path, mismatch.line, mismatch.message};
     }
-    if (!mismatch_.empty()) throw SampleFailure{path, mismatchLine_, mismatch_};
-    throw SampleFailure{path, failure.line, failure.message};
+    if (!complete) throw SampleFailure{path, failure.line, failure.message};
+    firstSample_ = false;
   }
 
   SampleShape Take() { return std::move(shape_); }
 
  private:
-  static ShapeReader& Of(void* context) {
-    return *static_cast<ShapeReader*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+  // The events of one sample's parse.
+  struct SampleParse : SaxEvents {
+    ShapeReader& reader;
+  };
+
+  // A later sample whose document element is not the first one's.
+  struct Mismatch {
+    int line;
+    std::string message;
+  };
+
+  template <class Event>
+  static void Deliver(void* context, Event event) {
+    SaxEvents::Deliver<SampleParse>(context, event);
   }
 
   static xmlSAXHandler Handlers() {
@@ -58,47 +71,49 @@ class ShapeReader {
     handlers.startElementNs = [](void* context, const xmlChar* local, const xmlChar* prefix,
                                  const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                                  int attributeCount, int, const xmlChar** attributes) {
-      ShapeReader& reader = Of(context);
-      if (!reader.Start({AsText(uri), AsText(local)}, AsText(prefix))) {
-        reader.mismatchLine_ = xmlSAX2GetLineNumber(context);
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
-        return;
-      }
-      reader.NoteNamespaces(namespaceCount, namespaces);
-      reader.NoteAttributes(attributeCount, attributes);
+      Deliver(context, [&](SampleParse& parse, xmlParserCtxtPtr parser) {
+        parse.CountEntityOutput(parser, 0);
+        ShapeReader& reader = parse.reader;
+        const std::string mismatch = reader.Start({AsText(uri), AsText(local)}, AsText(prefix));
+        if (!mismatch.empty()) throw Mismatch{parse.Where().line, mismatch};
+        reader.NoteNamespaces(namespaceCount, namespaces);
+        reader.NoteAttributes(attributeCount, attributes);
+      });
     };
     handlers.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-      Of(context).End();
+      Deliver(context, [](SampleParse& parse, xmlParserCtxtPtr) { parse.reader.End(); });
     };
     // After an error libxml2 reports no more elements but still blank text,
     // so no element may be open then.
     handlers.characters = [](void* context, const xmlChar* text, int length) {
-      ShapeReader& reader = Of(context);
-      if (reader.open_.empty()) return;
-      reader.open_.back().text.append(reinterpret_cast<const char*>(text),
-                                      static_cast<std::size_t>(length));
+      Deliver(context, [&](SampleParse& parse, xmlParserCtxtPtr parser) {
+        parse.CountEntityOutput(parser, static_cast<std::size_t>(length));
+        std::vector<Occurrence>& open = parse.reader.open_;
+        if (open.empty()) return;
+        std::string& own = open.back().text;
+        own.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        parse.BoundText(own.size());
+      });
     };
     handlers.cdataBlock = handlers.characters;
     return handlers;
   }
 
-  // False when a later sample's document element is not the first one's.
-  bool Start(const QName& name, const std::string& prefix) {
+  // Why a later sample's document element is not the first one's, or empty.
+  std::string Start(const QName& name, const std::string& prefix) {
     std::size_t element = 0;
     if (open_.empty()) {
       if (shape_.elements.empty())
         shape_.elements.push_back(NewElement(name, prefix, {name.local}));
-      if (!(shape_.elements[0].name == name)) {
-        mismatch_ = "its document element <" + name.local + "> is not <" +
-                    shape_.elements[0].name.local + "> as in the first sample";
-        return false;
-      }
+      if (!(shape_.elements[0].name == name))
+        return "its document element <" + name.local + "> is not <" +
+               shape_.elements[0].name.local + "> as in the first sample";
     } else {
       element = EnterChild(name, prefix);
     }
     ++shape_.elements[element].occurrences;
     open_.push_back({element, {}, {}, false});
-    return true;
+    return {};
   }
 
   // The element that a child of this name of the open element stands for:
@@ -164,7 +179,7 @@ class ShapeReader {
       if (count > 0) ++child.holders;
       if (count > 1) child.repeated = true;
     }
-    const bool blank = IsBlank(done.text);
+    const bool blank = IsBlankText(done.text);
     if (done.hadChild) {
       element.mixed = element.mixed || !blank;
     } else {
@@ -181,8 +196,6 @@ class ShapeReader {
   std::map<std::pair<std::size_t, QName>, std::size_t> childPosition_;
   std::vector<Occurrence> open_;
   bool firstSample_ = true;
-  std::string mismatch_;
-  int mismatchLine_ = 0;
 };
 
 }  // namespace
