@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -334,13 +335,25 @@ namespace {
 // read time.
 class FileInput {
  public:
-  explicit FileInput(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // A directory opens, and then reads as nothing or fails to read.
+  explicit FileInput(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat status {};
+    if (fd_ < 0) {
+      openError_ = errno;
+    } else if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+      openError_ = S_ISDIR(status.st_mode) ? EISDIR : errno;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
   ~FileInput() {
     if (fd_ >= 0) close(fd_);
   }
   FileInput(const FileInput&) = delete;
   FileInput& operator=(const FileInput&) = delete;
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file is not open.
+  int OpenError() const { return openError_; }
 
   // libxml2's read callback: up to `length` bytes, 0 at the end, -1 on failure.
   static int Read(void* context, char* buffer, int length) {
@@ -374,6 +387,7 @@ class FileInput {
   }
 
   int fd_;
+  int openError_ = 0;
   std::unique_ptr<char[]> block_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -431,7 +445,7 @@ bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* use
                 StreamFailure& failure, Tree& dtd) {
   FileInput file(path);
   if (!file.IsOpen()) {
-    failure = {0, 0, std::strerror(errno)};
+    failure = {0, 0, std::strerror(file.OpenError())};
     return false;
   }
   return Stream(
