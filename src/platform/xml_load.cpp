@@ -53,10 +53,16 @@ bool FailsTheLoad(ReportedError error) {
   }
 }
 
-// libxml2 2.9 reports a text past its limit as a lack of memory too; that is
-// a limit of the document.
-bool IsLackOfMemory(ReportedError error) {
-  if (!error || error->code != XML_ERR_NO_MEMORY) return false;
+// An attribute value past libxml2's bound, written out or from entities.
+bool IsAttributeTooLong(ReportedError error) {
+  return error && error->message && std::strstr(error->message, "AttValue length too long");
+}
+
+// libxml2 2.9 reports a text past its limit as a lack of memory too, and
+// follows an attribute value past its limit with one; those are limits of
+// the document.
+bool IsLackOfMemory(ReportedError error, bool attributeTooLong) {
+  if (!error || error->code != XML_ERR_NO_MEMORY || attributeTooLong) return false;
   const char* message = error->message ? error->message : "";
   return !std::strstr(message, "huge text node") && !std::strstr(message, "overflow prevented");
 }
@@ -72,6 +78,7 @@ struct Load {
   bool failed = false;
   StreamFailure failure;     // the first report that failed the load
   bool outOfMemory = false;  // which fails the load as std::bad_alloc
+  bool attributeTooLong = false;
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
@@ -94,7 +101,10 @@ bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
 }
 
 StreamFailure FailureOf(ReportedError error, xmlParserCtxtPtr documentParser) {
-  const std::string message = MessageOf(error);
+  const std::string message =
+      IsAttributeTooLong(error) ? "an attribute value is longer than " +
+                                      std::to_string(kMaxTextLength) + " bytes, libxml2's bound"
+                                : MessageOf(error);
   if (!IsInEntity(error, documentParser)) return {error->line, error->int2, message};
   const TextPosition reference = DocumentPosition(documentParser);
   return {reference.line, reference.column, message};
@@ -102,7 +112,8 @@ StreamFailure FailureOf(ReportedError error, xmlParserCtxtPtr documentParser) {
 
 void RecordError(void*, ReportedError error) {
   if (!t_load) return;
-  if (IsLackOfMemory(error)) t_load->outOfMemory = true;
+  if (IsAttributeTooLong(error)) t_load->attributeTooLong = true;
+  if (IsLackOfMemory(error, t_load->attributeTooLong)) t_load->outOfMemory = true;
   if (!FailsTheLoad(error)) return;
   if (!t_load->failed) t_load->failure = FailureOf(error, t_load->parser);
   t_load->failed = true;
