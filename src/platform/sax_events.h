@@ -86,17 +86,19 @@ class SaxEvents {
   // `parser`; throws LimitPassed past the bound of EntityExpansion.
   void CountEntityOutput(xmlParserCtxtPtr parser, std::size_t length) {
     if (parser != documentParser_ && !entityExpansion_.Add(documentParser_, length))
-      throw LimitPassed{Where(), "the document's entities expand to more than ten times its size"};
+      ThrowEntitiesTooLarge();
   }
 
   // Throws LimitPassed when a text that has grown to `length` bytes is past
   // libxml2's bound for a text.
   void BoundText(std::size_t length) const {
-    if (length > kMaxTextLength) throw LimitPassed{Where(), TextTooLong()};
+    if (length > kMaxTextLength) ThrowTextTooLong();
   }
-  static std::string TextTooLong();
 
  private:
+  // Out of line, so that the callbacks that may throw stay small.
+  [[noreturn]] void ThrowEntitiesTooLarge() const;
+  [[noreturn]] void ThrowTextTooLong() const;
   void Stop(xmlParserCtxtPtr parser);
 
   xmlParserCtxtPtr documentParser_ = nullptr;

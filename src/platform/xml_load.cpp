@@ -100,11 +100,24 @@ bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
   return error->ctxt && (error->ctxt != documentParser || documentParser->inputNr > 1);
 }
 
+// A bound that libxml2 reports in its own words is told with its figure.
+std::string BoundMessageOf(ReportedError error) {
+  if (IsAttributeTooLong(error))
+    return "an attribute value is longer than " + std::to_string(kMaxTextLength) +
+           " bytes, libxml2's bound";
+  std::string message = MessageOf(error);
+#ifdef XML_MAX_LOOKUP_LIMIT
+  // libxml2 2.9 also refuses a start tag longer than it looks ahead, and so
+  // a long attribute value in it, in these words.
+  if (message.find("Huge input lookup") != std::string::npos)
+    message = "markup longer than " + std::to_string(XML_MAX_LOOKUP_LIMIT) +
+              " bytes, libxml2's bound (" + message + ")";
+#endif
+  return message;
+}
+
 StreamFailure FailureOf(ReportedError error, xmlParserCtxtPtr documentParser) {
-  const std::string message =
-      IsAttributeTooLong(error) ? "an attribute value is longer than " +
-                                      std::to_string(kMaxTextLength) + " bytes, libxml2's bound"
-                                : MessageOf(error);
+  const std::string message = BoundMessageOf(error);
   if (!IsInEntity(error, documentParser)) return {error->line, error->int2, message};
   const TextPosition reference = DocumentPosition(documentParser);
   return {reference.line, reference.column, message};
@@ -507,8 +520,13 @@ TextPosition DocumentPosition(xmlParserCtxtPtr documentParser) {
   return {input->line, input->col};
 }
 
-std::string SaxEvents::TextTooLong() {
-  return "a text is longer than " + std::to_string(kMaxTextLength) + " bytes, libxml2's bound";
+void SaxEvents::ThrowEntitiesTooLarge() const {
+  throw LimitPassed{Where(), "the document's entities expand to more than ten times its size"};
+}
+
+void SaxEvents::ThrowTextTooLong() const {
+  throw LimitPassed{Where(), "a text is longer than " + std::to_string(kMaxTextLength) +
+                                 " bytes, libxml2's bound"};
 }
 
 void SaxEvents::Stop(xmlParserCtxtPtr parser) {
