@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/sax_events.h"
-
 #include "support/test_support.h"
 
 namespace {
