@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "support/test_support.h"
@@ -58,6 +60,9 @@ TEST_P(TypedCommandTest, PrintsNothingOrOneLine) {
 std::vector<std::string> Args(std::initializer_list<std::string> args) { return args; }
 
 const char kOrders[] = "<orders><order id='1'><n>a</n></order></orders>";
+
+// A sample whose one text is `length` bytes long.
+std::string LongText(std::size_t length) { return "<r>" + std::string(length, 'x') + "</r>"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TypedCommandTest,
@@ -146,6 +151,31 @@ INSTANTIATE_TEST_SUITE_P(
                          "<orders> as in the first sample\n",
                          1,
                          {}},
+        TypedCommandCase{"DirectoryAsSample",
+                         [](const TempDir& dir) {
+                           mkdir((dir.path() + "/orders.xml").c_str(), 0755);
+                           return Args({"--typed", "orders.xml"});
+                         },
+                         "tessaform: orders.xml: " + std::string(std::strerror(EISDIR)) + "\n",
+                         1,
+                         {}},
+        TypedCommandCase{"TextAtLibxml2sBound",
+                         [](const TempDir& dir) {
+                           dir.Write("r.xml", LongText(10000000));
+                           return Args({"--typed", "r.xml"});
+                         },
+                         "",
+                         0,
+                         {"RBinding.cpp", "RBinding.h"}},
+        TypedCommandCase{"TextPastLibxml2sBound",
+                         [](const TempDir& dir) {
+                           dir.Write("r.xml", LongText(10000001));
+                           return Args({"--typed", "r.xml"});
+                         },
+                         "tessaform: r.xml:1: a text is longer than 10000000 bytes, libxml2's "
+                         "bound\n",
+                         1,
+                         {}},
         TypedCommandCase{"UnwritableOutputDirectory",
                          [](const TempDir& dir) {
                            dir.Write("orders.xml", kOrders);
@@ -155,5 +185,34 @@ INSTANTIATE_TEST_SUITE_P(
                          1,
                          {}}),
     [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });
+
+// libxml2's words differ from version to version here: one line, at the
+// line of the reference, is what holds.
+TEST(TypedCommandEntityTest, RefusesInOneLineAtTheReference) {
+  const std::string entity(100000, 'x');
+  std::string references;
+  for (int i = 0; i < 3000; ++i) references += "&e;";
+  const struct {
+    const char* what;
+    std::string xml;
+    std::string start;
+  } cases[] = {
+      // 109 KB that expand to 300 MB.
+      {"entity expansion", "<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>\n" + references + "</r>",
+       "tessaform: s.xml:2: "},
+      {"error inside the entity's text", "<!DOCTYPE r [<!ENTITY e '<b>x</c>'>]><r>\n\n  &e;</r>",
+       "tessaform: s.xml:3: "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("s.xml", c.xml);
+    const RunResult result = RunProgram(TESSAFORM_EXE, {"--typed", "s.xml"}, dir.path());
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.out.rfind(c.start, 0), 0u) << c.what << ": " << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << c.what;
+    EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"s.xml"}) << c.what;
+  }
+}
 
 }  // namespace
