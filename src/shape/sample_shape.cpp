@@ -32,18 +32,27 @@ class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
   void Read(const std::string& path) {
+    ReadSample(path, [&](const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+      return StreamFile(path, content, user, failure);
+    });
+  }
+
+  // `stream(content, user, failure)` parses the sample `name` as StreamFile
+  // or StreamText does.
+  template <class Stream>
+  void ReadSample(const std::string& name, Stream stream) {
     open_.clear();
     SampleParse parse{{}, *this};
     StreamFailure failure;
-    const bool complete = StreamFile(path, Handlers(), &parse, failure);
+    const bool complete = stream(Handlers(), &parse, failure);
     try {
       parse.RethrowStop();
     } catch (const LimitPassed& limit) {
-      throw SampleFailure{path, limit.where.line, limit.message};
+      throw SampleFailure{name, limit.where.line, limit.message};
     } catch (const Mismatch& mismatch) {
-      throw SampleFailure{path, mismatch.line, mismatch.message};
+      throw SampleFailure{name, mismatch.line, mismatch.message};
     }
-    if (!complete) throw SampleFailure{path, failure.line, failure.message};
+    if (!complete) throw SampleFailure{name, failure.line, failure.message};
     firstSample_ = false;
   }
 
