@@ -93,8 +93,8 @@ std::string MessageOf(ReportedError error) {
   return message;
 }
 
-// libxml2 reads an entity's text with a parser of its own before 2.13, and
-// as an input of the document's parser after; either way the report's
+// libxml2 2.9 reads an entity's text with a parser of its own, later ones
+// as another input of the document's parser; either way the report's
 // position is one in that text.
 bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
   return error->ctxt && (error->ctxt != documentParser || documentParser->inputNr > 1);
