@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 
 namespace tessaform {
@@ -163,13 +164,6 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
   }
 }
 
-bool IsBlank(std::string_view text) {
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------- reader
 
 // A struct's table with its names as the parser's dictionary holds them, so
@@ -212,7 +206,7 @@ bool HoldsMarkup(const Frame& frame) {
 
 // The state of one read; libxml2's callbacks reach it through the parser's
 // _private. Errors are thrown inside it and stop the parser in Deliver.
-class Reader {
+class Reader : public SaxEvents {
  public:
   // `expectedBytes` is the size of the input, or 0 when it is not known.
   Reader(const RootTable& root, void* object, const ReadOptions& options,
@@ -234,7 +228,9 @@ class Reader {
 
  private:
   template <class Event>
-  static void Deliver(void* context, Event event);
+  static void Deliver(void* context, Event event) {
+    SaxEvents::Deliver<Reader>(context, event);
+  }
 
   void Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri, int namespaceCount,
              const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
@@ -255,7 +251,6 @@ class Reader {
   void EndStruct(const Frame& frame);
   void EndValue(const Frame& frame);
   void Pop();
-  void CountEntityOutput(xmlParserCtxtPtr parser, std::size_t length);
   void Characters(std::string_view text, bool isCdata);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
 
@@ -272,33 +267,18 @@ class Reader {
   const ReadOptions options_;
   const RecordStream* stream_;
   const std::size_t expectedBytes_;
-  xmlParserCtxtPtr parser_ = nullptr;  // the document's own, not an entity's
-  xmlDictPtr dict_ = nullptr;          // kept until the path of an error is built
-  EntityExpansion entityExpansion_;
+  xmlDictPtr dict_ = nullptr;  // kept until the path of an error is built
   std::deque<InternedType> types_;
   std::unordered_map<const TypeTable*, InternedType*> typeOf_;
   std::vector<Frame> frames_;
   std::vector<std::size_t> counts_;  // of each open struct, how often each field was met
-  std::string text_;                 // the text or markup of the open elements
+  // The text or markup of the open elements: of one value at a time, as no
+  // element that collects it holds another that does.
+  std::string text_;
   // The namespace declarations that the markup being read holds, as
   // prefix ("" for the default) and URI.
   std::vector<std::pair<std::string, std::string>> markupScope_;
-  std::exception_ptr stopped_;
 };
-
-template <class Event>
-void Reader::Deliver(void* context, Event event) {
-  const auto parser = static_cast<xmlParserCtxtPtr>(context);
-  Reader& reader = *static_cast<Reader*>(parser->_private);
-  if (reader.stopped_) return;
-  try {
-    event(reader, parser);
-  } catch (...) {
-    reader.stopped_ = std::current_exception();
-    xmlStopParser(parser);
-    if (reader.parser_ && reader.parser_ != parser) xmlStopParser(reader.parser_);
-  }
-}
 
 const xmlSAXHandler& Reader::Handler() {
   static const xmlSAXHandler handler = [] {
@@ -409,7 +389,6 @@ std::string Namespaced(const char* localName, const char* uri) {
 
 void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
                                   int attributeCount, const xmlChar** attributes) {
-  parser_ = parser;
   dict_ = parser->dict;
   xmlDictReference(dict_);
   const char* foundUri = uri ? View(uri).data() : "";
@@ -470,7 +449,7 @@ void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) c
   constexpr double kMargin = 1.05;
   if (size < kFirstGuess || (size & (size - 1)) != 0 || !expectedBytes_) return;
   if (stream_ && &field == stream_->field) return;
-  const unsigned long consumed = ConsumedBytes(parser_);
+  const unsigned long consumed = ConsumedBytes(DocumentParser());
   if (consumed == 0) return;
   const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes_) /
                        static_cast<double>(consumed);
@@ -532,6 +511,7 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
     text_ += '"';
   }
   text_ += '>';
+  BoundText(text_.size());
   Push(localName, prefix, FrameKind::kMarkupChild, nullptr, nullptr);
   frames_.back().scopeStart = scopeStart;
 }
@@ -574,6 +554,7 @@ void Reader::End() {
         if (frame.prefix) (text_ += View(frame.prefix)) += ':';
         (text_ += View(frame.localName)) += '>';
       }
+      BoundText(text_.size());
       break;
     case FrameKind::kSkipped:
       break;
@@ -586,7 +567,7 @@ void Reader::EndStruct(const Frame& frame) {
   if (type.content) {
     const std::string_view content = std::string_view(text_).substr(frame.textStart);
     const bool present =
-        type.content->kind == FieldTable::kMarkup ? !content.empty() : !IsBlank(content);
+        type.content->kind == FieldTable::kMarkup ? !content.empty() : !IsBlankText(content);
     if (present) {
       ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
@@ -633,13 +614,6 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
   }
 }
 
-// An entity's content comes through a parser of its own.
-void Reader::CountEntityOutput(xmlParserCtxtPtr parser, std::size_t length) {
-  if (parser == parser_ || !parser_) return;
-  if (!entityExpansion_.Add(parser_, length))
-    throw Error("the document's entities expand to more than ten times its size");
-}
-
 // Text beside a struct's fields is not data: it is skipped, or refused.
 void Reader::Characters(std::string_view text, bool isCdata) {
   if (frames_.empty()) return;
@@ -652,14 +626,16 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     AppendEscaped(text_, text, false);
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
-  } else if (options_.rejectUnknown && frame.kind == FrameKind::kStruct && !IsBlank(text)) {
+  } else if (options_.rejectUnknown && frame.kind == FrameKind::kStruct && !IsBlankText(text)) {
     throw Error("unexpected text " + Quoted(text));
   }
+  BoundText(text_.size());
 }
 
 // Comments and instructions are kept in markup only.
 void Reader::MarkupExtra(std::string_view open, std::string_view text, std::string_view close) {
   if (!frames_.empty() && HoldsMarkup(frames_.back())) ((text_ += open) += text) += close;
+  BoundText(text_.size());
 }
 
 std::string Reader::Path() const {
@@ -673,11 +649,17 @@ std::string Reader::Path() const {
 }
 
 ReadError Reader::Error(const std::string& message) const {
-  return ReadError(parser_->input->line, parser_->input->col, Path(), message);
+  const TextPosition where = Where();
+  return ReadError(where.line, where.column, Path(), message);
 }
 
+// A limit passed is told like any other error, at the element where it was.
 void Reader::Finish(bool complete, const StreamFailure& failure, const std::string& source) const {
-  if (stopped_) std::rethrow_exception(stopped_);
+  try {
+    RethrowStop();
+  } catch (const LimitPassed& limit) {
+    throw ReadError(limit.where.line, limit.where.column, Path(), limit.message);
+  }
   if (complete) return;
   if (failure.line == 0)
     throw ReadError(0, 0, "", "cannot read " + source + ": " + failure.message);

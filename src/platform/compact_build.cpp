@@ -7,33 +7,18 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/compact_tree.h"
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 #include "platform/xml_tree.h"
 
 namespace {
 
 const char* AsText(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
-
-constexpr std::array<bool, 256> BlankBytes() {
-  std::array<bool, 256> table{};
-  for (const char c : std::string_view(" \t\r\n")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kBlankBytes = BlankBytes();
-
-// Indentation runs through here: a table costs less than four comparisons.
-bool IsBlank(std::string_view text) {
-  for (const char c : text) {
-    if (!kBlankBytes[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
-}
 
 // libxml2 hands every name out of one dictionary per document, so the same
 // parts come as the same pointers: a small table of the names met last,
@@ -58,7 +43,7 @@ struct OpenNode {
   CompactNode* lastChild;
 };
 
-class Builder {
+class Builder : public SaxEvents {
  public:
   Builder(CompactDocument& document, bool keepBlankText)
       : document_(document), keepBlankText_(keepBlankText) {
@@ -66,19 +51,18 @@ class Builder {
   }
 
   static const xmlSAXHandler& Handler();
-  bool OutOfMemory() const { return outOfMemory_; }
-  bool OverLimit() const { return overLimit_; }
 
  private:
   template <class Event>
-  static void Deliver(void* context, Event event);
+  static void Deliver(void* context, Event event) {
+    SaxEvents::Deliver<Builder>(context, event);
+  }
 
   void StartElement(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
                     int namespaceCount, const xmlChar** namespaces, int attributeCount,
                     const xmlChar** attributes);
   void EndElement();
   void Characters(const xmlChar* text, int length);
-  void CountEntityOutput(std::size_t length);
   void AddOwnText(CompactKind kind, std::string_view text);
   void AddInstruction(const char* target, std::string_view data);
   void AddDocumentType(xmlParserCtxtPtr parser);
@@ -98,37 +82,7 @@ class Builder {
   bool pendingBlank_ = true;
   std::array<RecentName, 64> recentNames_{};  // as many as six bits of a hash tell
   bool documentTypeAdded_ = false;
-  xmlParserCtxtPtr documentParser_ = nullptr;  // the document's own, not an entity's
-  EntityExpansion entityExpansion_;
-  bool outOfMemory_ = false;
-  bool overLimit_ = false;
 };
-
-// A callback that throws would unwind through libxml2: a lack of memory stops
-// the parser instead, the document's own too when an entity's is reading. So
-// does a limit passed.
-template <class Event>
-void Builder::Deliver(void* context, Event event) {
-  const auto parser = static_cast<xmlParserCtxtPtr>(context);
-  Builder& builder = *static_cast<Builder*>(parser->_private);
-  if (builder.outOfMemory_ || builder.overLimit_) return;
-  if (!builder.documentParser_) builder.documentParser_ = parser;
-  try {
-    event(builder, parser);
-  } catch (const std::bad_alloc&) {
-    builder.outOfMemory_ = true;
-  }
-  if (builder.outOfMemory_ || builder.overLimit_) {
-    xmlStopParser(parser);
-    if (builder.documentParser_ != parser) xmlStopParser(builder.documentParser_);
-  }
-}
-
-// libxml2's own tree builder bounds what entities expand to; without a tree
-// the bound is ours to keep.
-void Builder::CountEntityOutput(std::size_t length) {
-  if (!entityExpansion_.Add(documentParser_, length)) overLimit_ = true;
-}
 
 const xmlSAXHandler& Builder::Handler() {
   static const xmlSAXHandler handler = [] {
@@ -137,7 +91,7 @@ const xmlSAXHandler& Builder::Handler() {
                           int namespaceCount, const xmlChar** namespaces, int attributeCount,
                           int defaultedCount, const xmlChar** attributes) {
       Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
-        if (parser != b.documentParser_) b.CountEntityOutput(0);
+        b.CountEntityOutput(parser, 0);
         b.AddDocumentType(parser);
         // Attributes that the DTD defaults come last; libxml2's tree leaves
         // them out, as the document does not write them.
@@ -150,13 +104,13 @@ const xmlSAXHandler& Builder::Handler() {
     };
     h.characters = [](void* c, const xmlChar* text, int length) {
       Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
-        if (parser != b.documentParser_) b.CountEntityOutput(static_cast<std::size_t>(length));
+        b.CountEntityOutput(parser, static_cast<std::size_t>(length));
         b.Characters(text, length);
       });
     };
     h.cdataBlock = [](void* c, const xmlChar* text, int length) {
       Deliver(c, [&](Builder& b, xmlParserCtxtPtr parser) {
-        if (parser != b.documentParser_) b.CountEntityOutput(static_cast<std::size_t>(length));
+        b.CountEntityOutput(parser, static_cast<std::size_t>(length));
         b.AddOwnText(CompactKind::kCdata,
                      std::string_view(AsText(text), static_cast<std::size_t>(length)));
       });
@@ -234,9 +188,9 @@ void Builder::Characters(const xmlChar* text, int length) {
   const std::string_view piece(AsText(text), static_cast<std::size_t>(length));
   CompactArena& arena = document_.Arena();
   if (arena.OpenTextLength() == 0) pendingBlank_ = true;
-  pendingBlank_ = pendingBlank_ && IsBlank(piece);
+  pendingBlank_ = pendingBlank_ && IsBlankText(piece);
   arena.AppendToOpenText(piece);
-  if (arena.OpenTextLength() > XML_MAX_TEXT_LENGTH) overLimit_ = true;
+  BoundText(arena.OpenTextLength());
 }
 
 void Builder::FlushText() {
@@ -301,8 +255,12 @@ CompactTree Load(Stream stream, bool keepBlankText) {
   StreamFailure failure;
   Tree libxml;
   const bool complete = stream(Builder::Handler(), &builder, failure, libxml);
-  if (builder.OutOfMemory()) throw std::bad_alloc();
-  if (!complete || builder.OverLimit() || !libxml) return nullptr;
+  try {
+    builder.RethrowStop();  // a lack of memory goes on as std::bad_alloc
+  } catch (const LimitPassed&) {
+    return nullptr;
+  }
+  if (!complete || !libxml) return nullptr;
   document->AdoptLibxml(std::move(libxml));
   return document;
 }

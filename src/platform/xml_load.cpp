@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 #include "platform/xml_tree.h"
 
@@ -51,10 +53,16 @@ bool FailsTheLoad(ReportedError error) {
   }
 }
 
-// libxml2 2.9 reports a text past its limit as a lack of memory too; that is
-// a limit of the document.
-bool IsLackOfMemory(ReportedError error) {
-  if (!error || error->code != XML_ERR_NO_MEMORY) return false;
+// An attribute value past libxml2's bound, written out or from entities.
+bool IsAttributeTooLong(ReportedError error) {
+  return error && error->message && std::strstr(error->message, "AttValue length too long");
+}
+
+// libxml2 2.9 reports a text past its limit as a lack of memory too, and
+// follows an attribute value past its limit with one; those are limits of
+// the document.
+bool IsLackOfMemory(ReportedError error, bool attributeTooLong) {
+  if (!error || error->code != XML_ERR_NO_MEMORY || attributeTooLong) return false;
   const char* message = error->message ? error->message : "";
   return !std::strstr(message, "huge text node") && !std::strstr(message, "overflow prevented");
 }
@@ -70,6 +78,7 @@ struct Load {
   bool failed = false;
   StreamFailure failure;     // the first report that failed the load
   bool outOfMemory = false;  // which fails the load as std::bad_alloc
+  bool attributeTooLong = false;
   // Under standalone="yes", each general entity declared so far: true once
   // a declaration of it stood outside every parameter entity.
   std::unordered_map<std::string, bool> declaredOutsideParameterEntity;
@@ -84,11 +93,42 @@ std::string MessageOf(ReportedError error) {
   return message;
 }
 
+// libxml2 2.9 reads an entity's text with a parser of its own, later ones
+// as another input of the document's parser; either way the report's
+// position is one in that text.
+bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
+  return error->ctxt && (error->ctxt != documentParser || documentParser->inputNr > 1);
+}
+
+// A bound that libxml2 reports in its own words is told with its figure.
+std::string BoundMessageOf(ReportedError error) {
+  if (IsAttributeTooLong(error))
+    return "an attribute value is longer than " + std::to_string(kMaxTextLength) +
+           " bytes, libxml2's bound";
+  std::string message = MessageOf(error);
+#ifdef XML_MAX_LOOKUP_LIMIT
+  // libxml2 2.9 also refuses a start tag longer than it looks ahead, and so
+  // a long attribute value in it, in these words.
+  if (message.find("Huge input lookup") != std::string::npos)
+    message = "markup longer than " + std::to_string(XML_MAX_LOOKUP_LIMIT) +
+              " bytes, libxml2's bound (" + message + ")";
+#endif
+  return message;
+}
+
+StreamFailure FailureOf(ReportedError error, xmlParserCtxtPtr documentParser) {
+  const std::string message = BoundMessageOf(error);
+  if (!IsInEntity(error, documentParser)) return {error->line, error->int2, message};
+  const TextPosition reference = DocumentPosition(documentParser);
+  return {reference.line, reference.column, message};
+}
+
 void RecordError(void*, ReportedError error) {
   if (!t_load) return;
-  if (IsLackOfMemory(error)) t_load->outOfMemory = true;
+  if (IsAttributeTooLong(error)) t_load->attributeTooLong = true;
+  if (IsLackOfMemory(error, t_load->attributeTooLong)) t_load->outOfMemory = true;
   if (!FailsTheLoad(error)) return;
-  if (!t_load->failed) t_load->failure = {error->line, error->int2, MessageOf(error)};
+  if (!t_load->failed) t_load->failure = FailureOf(error, t_load->parser);
   t_load->failed = true;
 }
 
@@ -319,13 +359,25 @@ namespace {
 // read time.
 class FileInput {
  public:
-  explicit FileInput(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // A directory opens, and then reads as nothing or fails to read.
+  explicit FileInput(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat status {};
+    if (fd_ < 0) {
+      openError_ = errno;
+    } else if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+      openError_ = S_ISDIR(status.st_mode) ? EISDIR : errno;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
   ~FileInput() {
     if (fd_ >= 0) close(fd_);
   }
   FileInput(const FileInput&) = delete;
   FileInput& operator=(const FileInput&) = delete;
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file is not open.
+  int OpenError() const { return openError_; }
 
   // libxml2's read callback: up to `length` bytes, 0 at the end, -1 on failure.
   static int Read(void* context, char* buffer, int length) {
@@ -359,6 +411,7 @@ class FileInput {
   }
 
   int fd_;
+  int openError_ = 0;
   std::unique_ptr<char[]> block_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -416,7 +469,7 @@ bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* use
                 StreamFailure& failure, Tree& dtd) {
   FileInput file(path);
   if (!file.IsOpen()) {
-    failure = {0, 0, std::strerror(errno)};
+    failure = {0, 0, std::strerror(file.OpenError())};
     return false;
   }
   return Stream(
@@ -458,6 +511,28 @@ bool EntityExpansion::Add(xmlParserCtxtPtr documentParser, std::size_t length) {
   if (output_ < XML_MAX_TEXT_LENGTH || output_ < kAmplification * consumed_) return true;
   consumed_ = ConsumedBytes(documentParser);
   return output_ < kAmplification * consumed_;
+}
+
+TextPosition DocumentPosition(xmlParserCtxtPtr documentParser) {
+  const xmlParserInputPtr input =
+      documentParser->inputNr > 0 ? documentParser->inputTab[0] : documentParser->input;
+  if (!input) return {};
+  return {input->line, input->col};
+}
+
+void SaxEvents::ThrowEntitiesTooLarge() const {
+  throw LimitPassed{Where(), "the document's entities expand to more than ten times its size"};
+}
+
+void SaxEvents::ThrowTextTooLong() const {
+  throw LimitPassed{Where(), "a text is longer than " + std::to_string(kMaxTextLength) +
+                                 " bytes, libxml2's bound"};
+}
+
+void SaxEvents::Stop(xmlParserCtxtPtr parser) {
+  stop_ = std::current_exception();
+  xmlStopParser(parser);
+  if (documentParser_ && documentParser_ != parser) xmlStopParser(documentParser_);
 }
 
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,

@@ -24,8 +24,11 @@ struct StreamFailure {
 // `content`; white space that libxml2 takes for indentation arrives as
 // characters too. Each callback gets the parser context, whose _private is
 // `user`. True when the whole document was read and is well-formed;
-// otherwise `failure` says where and why, or stays empty when a callback
-// stopped the parser (xmlStopParser), which then knows why itself.
+// otherwise `failure` says where and why (inside an entity's text, at the
+// reference to it), or stays empty when a callback stopped the parser
+// (xmlStopParser), which then knows why itself: a reader takes its events
+// through SaxEvents (sax_events.h), which keeps that why. A directory or an
+// attribute value past libxml2's bound fails with a message that says so.
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure);
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,

@@ -2,16 +2,13 @@
 
 #include <map>
 
+#include "platform/sax_events.h"
 #include "platform/xml_stream.h"
 
 namespace {
 
 std::string AsText(const xmlChar* text) {
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 ElementShape NewElement(const QName& name, const std::string& prefix,
@@ -35,24 +32,48 @@ class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
   void Read(const TypedSample& sample) {
-    mismatch_.clear();
+    ReadSample(sample.name, [&](const xmlSAXHandler& content, void* user, StreamFailure& failure) {
+      return sample.contents ? StreamText(*sample.contents, content, user, failure)
+                             : StreamFile(sample.name, content, user, failure);
+    });
+  }
+
+  // `stream(content, user, failure)` parses the sample `name` as StreamFile
+  // or StreamText does.
+  template <class Stream>
+  void ReadSample(const std::string& name, Stream stream) {
     open_.clear();
+    SampleParse parse{{}, *this};
     StreamFailure failure;
-    const bool read = sample.contents ? StreamText(*sample.contents, Handlers(), this, failure)
-                                      : StreamFile(sample.name, Handlers(), this, failure);
-    if (read) {
-      firstSample_ = false;
-      return;
+    const bool complete = stream(Handlers(), &parse, failure);
+    try {
+      parse.RethrowStop();
+    } catch (const LimitPassed& limit) {
+      throw SampleFailure{name, limit.where.line, limit.message};
+    } catch (const Mismatch& mismatch) {
+      throw SampleFailure{name, mismatch.line, mismatch.message};
     }
-    if (!mismatch_.empty()) throw SampleFailure{sample.name, mismatchLine_, mismatch_};
-    throw SampleFailure{sample.name, failure.line, failure.message};
+    if (!complete) throw SampleFailure{name, failure.line, failure.message};
+    firstSample_ = false;
   }
 
   SampleShape Take() { return std::move(shape_); }
 
  private:
-  static ShapeReader& Of(void* context) {
-    return *static_cast<ShapeReader*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+  // The events of one sample's parse.
+  struct SampleParse : SaxEvents {
+    ShapeReader& reader;
+  };
+
+  // A later sample whose document element is not the first one's.
+  struct Mismatch {
+    int line;
+    std::string message;
+  };
+
+  template <class Event>
+  static void Deliver(void* context, Event event) {
+    SaxEvents::Deliver<SampleParse>(context, event);
   }
 
   static xmlSAXHandler Handlers() {
@@ -60,47 +81,49 @@ class ShapeReader {
     handlers.startElementNs = [](void* context, const xmlChar* local, const xmlChar* prefix,
                                  const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                                  int attributeCount, int, const xmlChar** attributes) {
-      ShapeReader& reader = Of(context);
-      if (!reader.Start({AsText(uri), AsText(local)}, AsText(prefix))) {
-        reader.mismatchLine_ = xmlSAX2GetLineNumber(context);
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
-        return;
-      }
-      reader.NoteNamespaces(namespaceCount, namespaces);
-      reader.NoteAttributes(attributeCount, attributes);
+      Deliver(context, [&](SampleParse& parse, xmlParserCtxtPtr parser) {
+        parse.CountEntityOutput(parser, 0);
+        ShapeReader& reader = parse.reader;
+        const std::string mismatch = reader.Start({AsText(uri), AsText(local)}, AsText(prefix));
+        if (!mismatch.empty()) throw Mismatch{parse.Where().line, mismatch};
+        reader.NoteNamespaces(namespaceCount, namespaces);
+        reader.NoteAttributes(attributeCount, attributes);
+      });
     };
     handlers.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-      Of(context).End();
+      Deliver(context, [](SampleParse& parse, xmlParserCtxtPtr) { parse.reader.End(); });
     };
     // After an error libxml2 reports no more elements but still blank text,
     // so no element may be open then.
     handlers.characters = [](void* context, const xmlChar* text, int length) {
-      ShapeReader& reader = Of(context);
-      if (reader.open_.empty()) return;
-      reader.open_.back().text.append(reinterpret_cast<const char*>(text),
-                                      static_cast<std::size_t>(length));
+      Deliver(context, [&](SampleParse& parse, xmlParserCtxtPtr parser) {
+        parse.CountEntityOutput(parser, static_cast<std::size_t>(length));
+        std::vector<Occurrence>& open = parse.reader.open_;
+        if (open.empty()) return;
+        std::string& own = open.back().text;
+        own.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        parse.BoundText(own.size());
+      });
     };
     handlers.cdataBlock = handlers.characters;
     return handlers;
   }
 
-  // False when a later sample's document element is not the first one's.
-  bool Start(const QName& name, const std::string& prefix) {
+  // Why a later sample's document element is not the first one's, or empty.
+  std::string Start(const QName& name, const std::string& prefix) {
     std::size_t element = 0;
     if (open_.empty()) {
       if (shape_.elements.empty())
         shape_.elements.push_back(NewElement(name, prefix, {name.local}));
-      if (!(shape_.elements[0].name == name)) {
-        mismatch_ = "its document element <" + name.local + "> is not <" +
-                    shape_.elements[0].name.local + "> as in the first sample";
-        return false;
-      }
+      if (!(shape_.elements[0].name == name))
+        return "its document element <" + name.local + "> is not <" +
+               shape_.elements[0].name.local + "> as in the first sample";
     } else {
       element = EnterChild(name, prefix);
     }
     ++shape_.elements[element].occurrences;
     open_.push_back({element, {}, {}, false});
-    return true;
+    return {};
   }
 
   // The element that a child of this name of the open element stands for:
@@ -166,7 +189,7 @@ class ShapeReader {
       if (count > 0) ++child.holders;
       if (count > 1) child.repeated = true;
     }
-    const bool blank = IsBlank(done.text);
+    const bool blank = IsBlankText(done.text);
     if (done.hadChild) {
       element.mixed = element.mixed || !blank;
     } else {
@@ -183,8 +206,6 @@ class ShapeReader {
   std::map<std::pair<std::size_t, QName>, std::size_t> childPosition_;
   std::vector<Occurrence> open_;
   bool firstSample_ = true;
-  std::string mismatch_;
-  int mismatchLine_ = 0;
 };
 
 }  // namespace

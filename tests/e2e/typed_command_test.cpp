@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "support/test_support.h"
@@ -58,6 +60,9 @@ TEST_P(TypedCommandTest, PrintsNothingOrOneLine) {
 std::vector<std::string> Args(std::initializer_list<std::string> args) { return args; }
 
 const char kOrders[] = "<orders><order id='1'><n>a</n></order></orders>";
+
+// A sample whose one text is `length` bytes long.
+std::string LongText(std::size_t length) { return "<r>" + std::string(length, 'x') + "</r>"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TypedCommandTest,
@@ -146,6 +151,31 @@ INSTANTIATE_TEST_SUITE_P(
                          "<orders> as in the first sample\n",
                          1,
                          {}},
+        TypedCommandCase{"DirectoryAsSample",
+                         [](const TempDir& dir) {
+                           mkdir((dir.path() + "/orders.xml").c_str(), 0755);
+                           return Args({"--typed", "orders.xml"});
+                         },
+                         "tessaform: orders.xml: " + std::string(std::strerror(EISDIR)) + "\n",
+                         1,
+                         {}},
+        TypedCommandCase{"TextAtLibxml2sBound",
+                         [](const TempDir& dir) {
+                           dir.Write("r.xml", LongText(10000000));
+                           return Args({"--typed", "r.xml"});
+                         },
+                         "",
+                         0,
+                         {"RBinding.cpp", "RBinding.h"}},
+        TypedCommandCase{"TextPastLibxml2sBound",
+                         [](const TempDir& dir) {
+                           dir.Write("r.xml", LongText(10000001));
+                           return Args({"--typed", "r.xml"});
+                         },
+                         "tessaform: r.xml:1: a text is longer than 10000000 bytes, libxml2's "
+                         "bound\n",
+                         1,
+                         {}},
         TypedCommandCase{"UnwritableOutputDirectory",
                          [](const TempDir& dir) {
                            dir.Write("orders.xml", kOrders);
@@ -168,23 +198,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });
 
 // Entities that expand past what a binding reads: the generator refuses such
-// a sample as the binding would refuse the document, in one line.
-TEST(TypedCommandEntityTest, RefusesEntitiesThatExpandPastTheBound) {
-  const std::pair<std::string, std::string> samples[] = {
-      {"bomb.xml", EntityBomb()},
-      {"wide.xml",
-       EntityFlood("orders", "<orders><order id='1'><n>", 1000, "</n></order></orders>")}};
-  for (const auto& [name, sample] : samples) {
-    SCOPED_TRACE(name);
+// a sample as the binding would refuse the document, in one line. libxml2's
+// words differ from version to version here: one line naming the sample, at
+// the line of the reference where it is known, is what holds.
+TEST(TypedCommandEntityTest, RefusesInOneLineAtTheReference) {
+  const std::string entity(100000, 'x');
+  std::string references;
+  for (int i = 0; i < 3000; ++i) references += "&e;";
+  const struct {
+    const char* file;
+    std::string xml;
+    std::string start;
+  } cases[] = {
+      {"bomb.xml", EntityBomb(), "tessaform: bomb.xml:"},
+      {"wide.xml", EntityFlood("orders", "<orders><order id='1'><n>", 1000, "</n></order></orders>"),
+       "tessaform: wide.xml:"},
+      // 109 KB that expand to 300 MB.
+      {"s.xml", "<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>\n" + references + "</r>",
+       "tessaform: s.xml:2: "},
+      {"error.xml", "<!DOCTYPE r [<!ENTITY e '<b>x</c>'>]><r>\n\n  &e;</r>",
+       "tessaform: error.xml:3: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     TempDir dir;
-    dir.Write(name, sample);
-    const RunResult result = RunProgram(TESSAFORM_EXE, {"--typed", name}, dir.path());
-    const std::string named = "tessaform: " + name + ":";
-    EXPECT_EQ(result.out.compare(0, named.size(), named), 0) << result.out;
+    dir.Write(c.file, c.xml);
+    const RunResult result = RunProgram(TESSAFORM_EXE, {"--typed", c.file}, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind(c.start, 0), 0u) << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{name});
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{c.file});
   }
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -310,6 +312,118 @@ TEST(BindingReadTest, BoundsWhatAnEntityExpandsTo) {
   EXPECT_EQ(orders::ReadString(document(9)).order.at(0).customer.size(), 900000u);
   const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(document(1000)); });
   EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
+}
+
+// Each way of reading orders: from the text, from a file, and record by
+// record, the records put back in their list.
+struct OrdersRead {
+  const char* way;
+  std::function<Orders(const std::string& xml)> read;
+};
+
+std::vector<OrdersRead> OrdersReads(const TempDir& dir) {
+  return {
+      {"ReadString", [](const std::string& xml) { return orders::ReadString(xml); }},
+      {"Read", [&dir](const std::string& xml) { return orders::Read(dir.Write("doc.xml", xml)); }},
+      {"ReadEachOrder",
+       [&dir](const std::string& xml) {
+         std::vector<Order> records;
+         Orders rest = orders::ReadEachOrder(dir.Write("doc.xml", xml),
+                                             [&](const Order& order) { records.push_back(order); });
+         rest.order = records;
+         return rest;
+       }},
+  };
+}
+
+bool NamesTheBound(const tessaform::ReadError& error) {
+  return std::string(error.what()).find("longer than 10000000 bytes") != std::string::npos;
+}
+
+// A value is kept to libxml2's bound for a text of its tree, counted over
+// every piece: written out and from entities; markup with its tags.
+TEST(BindingReadTest, BoundsATextAtLibxml2sLength) {
+  const std::string entity(1000000, 'x');
+  const auto document = [&](std::size_t length) {
+    return "<!DOCTYPE orders [<!ENTITY e '" + entity + "'>]><orders xmlns='urn:example:orders'>\n" +
+           "<order id='1'><customer>" + std::string(length - entity.size(), 'y') +
+           "&e;</customer><amount>1</amount></order></orders>";
+  };
+  TempDir dir;
+  for (const OrdersRead& way : OrdersReads(dir)) {
+    EXPECT_EQ(way.read(document(10000000)).order.at(0).customer.size(), 10000000u) << way.way;
+    const tessaform::ReadError error = ErrorOf([&] { way.read(document(10000001)); });
+    EXPECT_EQ(error.line(), 2) << way.way;
+    EXPECT_EQ(error.path(), "/orders/order/customer") << way.way;
+    EXPECT_TRUE(NamesTheBound(error)) << way.way << ": " << error.what();
+  }
+  const auto markup = [](std::size_t length) {
+    return "<b>" + std::string(length - 7, 'y') + "</b>";
+  };
+  const auto notes = [](const std::string& inner) {
+    return "<notes><note urgent='true'>" + inner + "</note></notes>";
+  };
+  EXPECT_EQ(notes::ReadString(notes(markup(10000000))).note.at(0).markup, markup(10000000));
+  const tessaform::ReadError error = ErrorOf([&] { notes::ReadString(notes(markup(10000001))); });
+  EXPECT_EQ(error.path().rfind("/notes/note", 0), 0u) << error.path();
+  EXPECT_TRUE(NamesTheBound(error)) << error.what();
+}
+
+// libxml2 keeps an attribute value to 10,000,000 bytes; past that, written
+// out or made by entities, the read fails as the document's fault, never as
+// a lack of memory. libxml2 2.9 refuses a written-out start tag of that size
+// already.
+TEST(BindingReadTest, TellsAnAttributePastLibxml2sBoundAsAReadError) {
+  const std::string entity(1000000, 'x');
+  const auto fromEntities = [&](std::size_t length) {
+    return "<!DOCTYPE orders [<!ENTITY e '" + entity + "'>]><orders xmlns='urn:example:orders'>" +
+           "<order id='1' status='" + std::string(length - 5 * entity.size(), 'y') +
+           "&e;&e;&e;&e;&e;'><customer/><amount>1</amount></order></orders>";
+  };
+  const std::string writtenOut = "<orders xmlns='urn:example:orders'><order id='1' status='" +
+                                 std::string(10000001, 'y') +
+                                 "'><customer/><amount>1</amount></order></orders>";
+  TempDir dir;
+  for (const OrdersRead& way : OrdersReads(dir)) {
+    EXPECT_EQ(way.read(fromEntities(10000000)).order.at(0).status.value_or("").size(), 10000000u)
+        << way.way;
+    for (const std::string& xml : {fromEntities(10000001), writtenOut}) {
+      const tessaform::ReadError error = ErrorOf([&] { way.read(xml); });
+      EXPECT_TRUE(NamesTheBound(error)) << way.way << ": " << error.what();
+    }
+  }
+}
+
+TEST(BindingReadTest, TellsThatADirectoryIsOne) {
+  TempDir dir;
+  const std::string expected = "cannot read " + dir.path() + ": " + std::strerror(EISDIR);
+  EXPECT_EQ(std::string(ErrorOf([&] { orders::Read(dir.path()); }).what()), expected);
+  EXPECT_EQ(std::string(ErrorOf([&] {
+                          orders::ReadEachOrder(dir.path(), [](const Order&) {});
+                        }).what()),
+            expected);
+}
+
+// The entity's text has lines of its own; its reference is on line 6.
+TEST(BindingReadTest, TellsAnErrorInsideAnEntityAtItsReference) {
+  const struct {
+    const char* what;
+    std::string entity;
+    const char* path;
+    const char* fragment;
+  } cases[] = {
+      {"bad value", "\n\n<amount>x</amount>", "/orders/order/amount", "expected a number"},
+      {"not well-formed", "\n\n<amount>1</x>", "/orders/order/amount", "mismatch"},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = "<!DOCTYPE orders [<!ENTITY e '" + c.entity + "'>]>" + kHead +
+                            "<order id='1'>\n<customer/>\n&e;\n</order></orders>";
+    const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(xml); });
+    EXPECT_EQ(error.line(), 6) << c.what << ": " << error.what();
+    EXPECT_EQ(error.path(), c.path) << c.what;
+    EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos)
+        << c.what << ": " << error.what();
+  }
 }
 
 TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {

@@ -103,10 +103,14 @@ struct Trial {
 };
 
 // What every path must give; the error's fields are unused for a document that reads.
+constexpr int kAnyColumn = -1;
+
 struct Verdict {
   bool reads;
   int line = 0;
-  int column = 0;  // 0 where libxml2 says: then each path gives Read's
+  // 0 where libxml2 says: then each path gives Read's; kAnyColumn where
+  // libxml2 itself stops a file and a text at different places.
+  int column = 0;
   std::string path;
   std::string message;     // a regular expression found in the message
   std::size_t handed = 0;  // records that ReadEach hands over before the error
@@ -279,8 +283,10 @@ std::vector<PathCase> Cases() {
        Fails(4, 0, "/orders/order/customer", "entit", 1)},
       // Both found inside the start tag, before its element begins.
       {"AttributePastTheLimit",
+       // From a file, libxml2 2.9 meets its bound on a start tag's lookahead
+       // first, at the end of the value; from a text, its bound on the value.
        [] { return OrdersTrial(WithSecondStatus(std::string(kLimit + 1, 's'))); },
-       Fails(3, 0, "/orders", "10,?000,?000", 1)},
+       Fails(3, kAnyColumn, "/orders", "10,?000,?000", 1)},
       {"AttributePastTheLimitThroughEntities",
        [] {
          return OrdersTrial(EntityFlood(
@@ -326,7 +332,9 @@ TEST_P(ReadPathsTest, EveryPathGivesTheSameVerdict) {
       continue;
     }
     EXPECT_EQ(o.line, v.line) << o.message;
-    EXPECT_EQ(o.column, v.column ? v.column : outcomes[0].column) << o.message;
+    if (v.column != kAnyColumn) {
+      EXPECT_EQ(o.column, v.column ? v.column : outcomes[0].column) << o.message;
+    }
     EXPECT_EQ(o.path, v.path) << o.message;
     EXPECT_TRUE(std::regex_search(o.message, std::regex(v.message))) << o.message;
     if (i >= 2) {
