@@ -11,7 +11,7 @@ install(TARGETS tessaform tessaform_platform tessaform_runtime
   EXPORT TessaformTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-install(FILES runtime/common.h runtime/Utils.h runtime/tessaform_binding.h
+install(FILES runtime/common.h runtime/Utils.h runtime/tessaform_binding.h runtime/tessaform_values.h
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tessaform")
 install(FILES src/platform/com_runtime.h src/platform/types.h src/platform/xml_dom.h
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tessaform/platform")

@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -106,39 +105,30 @@ std::string Shortened(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + Shortened(text) + "\""; }
 
+// The rules are tessaform_values.h's; the messages are the reader's.
 bool ParseBool(std::string_view text) {
-  if (text == "true") return true;
-  if (text == "false") return false;
-  throw BadValue{"expected true or false, found " + Quoted(text)};
+  bool value = false;
+  if (ReadBool(text, value) != ValueFault::kNone)
+    throw BadValue{"expected true or false, found " + Quoted(text)};
+  return value;
 }
 
-// A decimal integer written one way only: no sign but '-', no leading zero,
-// no "-0", no space.
 std::int64_t ParseInt64(std::string_view text) {
   std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, problem] = std::from_chars(text.data(), end, value);
-  const std::string_view digits = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
-  const bool canonical = digits.size() == 1 || (!digits.empty() && digits[0] != '0');
-  if (stop != end || problem == std::errc::invalid_argument || !canonical || text == "-0")
-    throw BadValue{"expected an integer, found " + Quoted(text)};
-  if (problem == std::errc::result_out_of_range)
+  const ValueFault fault = ReadInt64(text, value);
+  if (fault == ValueFault::kNone) return value;
+  if (fault == ValueFault::kOutOfRange)
     throw BadValue{"the integer " + Shortened(text) + " is out of range"};
-  return value;
+  throw BadValue{"expected an integer, found " + Quoted(text)};
 }
 
-// A decimal number only: from_chars also takes "nan" and "inf", which are
-// then refused as not finite.
 double ParseDouble(std::string_view text) {
   double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (stop != end || problem == std::errc::invalid_argument ||
-      (problem == std::errc() && !std::isfinite(value)))
-    throw BadValue{"expected a number, found " + Quoted(text)};
-  if (problem == std::errc::result_out_of_range)
+  const ValueFault fault = ReadDouble(text, value);
+  if (fault == ValueFault::kNone) return value;
+  if (fault == ValueFault::kOutOfRange)
     throw BadValue{"the number " + Shortened(text) + " is out of range"};
-  return value;
+  throw BadValue{"expected a number, found " + Quoted(text)};
 }
 
 void StoreValue(const FieldTable& field, void* object, std::string_view text) {
@@ -690,15 +680,14 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
 
 namespace {
 
-// Numbers in their shortest form that reads back the same; XML has no
-// number for what is not finite, and the reader would refuse it.
+// XML has no number for what is not finite, and the reader would refuse it.
 std::string_view Formatted(char (&buffer)[32], double value) {
   if (!std::isfinite(value)) throw WriteError("a number that is not finite cannot be written");
-  return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
+  return WrittenText(buffer, value);
 }
 
 std::string_view Formatted(char (&buffer)[32], std::int64_t value) {
-  return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
+  return WrittenText(buffer, value);
 }
 
 std::string_view Formatted(bool value) { return value ? "true" : "false"; }

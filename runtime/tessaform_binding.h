@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "tessaform_values.h"
+
 namespace tessaform {
 
 // A document that could not be read into its binding: not well-formed, or
@@ -47,8 +49,6 @@ struct ReadOptions {
 };
 
 namespace detail {
-
-enum class ValueType : std::uint8_t { kString, kBool, kInt64, kDouble };
 
 struct TypeTable;
 

@@ -174,18 +174,25 @@ std::string Literal(const std::string& text) {
   return literal;
 }
 
-// By ValueType: kString, kBool, kInt64, kDouble.
+// A value type as the generated code names it: its C++ type, and its
+// enumerator in a field table. -Wswitch names a type left out here.
 struct ValueSpelling {
   const char* cpp;
   const char* table;
 };
-constexpr ValueSpelling kValueSpellings[] = {{"std::string", "kString"},
-                                             {"bool", "kBool"},
-                                             {"std::int64_t", "kInt64"},
-                                             {"double", "kDouble"}};
 
-const ValueSpelling& SpellingOf(ValueType type) {
-  return kValueSpellings[static_cast<std::size_t>(type)];
+ValueSpelling SpellingOf(ValueType type) {
+  switch (type) {
+    case ValueType::kBool:
+      return {"bool", "kBool"};
+    case ValueType::kInt64:
+      return {"std::int64_t", "kInt64"};
+    case ValueType::kDouble:
+      return {"double", "kDouble"};
+    case ValueType::kString:
+      break;
+  }
+  return {"std::string", "kString"};
 }
 
 // By BoundField::Kind: kAttribute, kElement, kText, kMarkup.

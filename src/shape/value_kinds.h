@@ -1,12 +1,14 @@
 #pragma once
 
-// The value types of the typed mode, and which of them every value seen so
-// far fits. A value takes a type only when it reads as that type and writes
-// back as the sample wrote it, so that nothing is lost on the way.
+// Which value types every value seen so far fits. A value takes a type only
+// when it reads as that type and writes back as the sample wrote it, so that
+// nothing is lost on the way; the rules are the runtime's own.
 
 #include <string_view>
 
-enum class ValueType { kString, kBool, kInt64, kDouble };
+#include "tessaform_values.h"
+
+using ValueType = tessaform::detail::ValueType;
 
 class ValueKinds {
  public:
