@@ -142,11 +142,14 @@ const char kStream[] =
 )tpl";
 
 // Names and URIs go into string literals as they are, but for what a
-// literal cannot hold.
+// literal cannot hold, and a '?' after another, which could begin a trigraph.
 std::string Literal(const std::string& text) {
   std::string literal;
+  char previous = 0;
   for (unsigned char c : text) {
-    if (c == '\\' || c == '"') {
+    if (c == '?' && previous == '?') {
+      literal += "\\?";
+    } else if (c == '\\' || c == '"') {
       literal += '\\';
       literal += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
@@ -156,6 +159,7 @@ std::string Literal(const std::string& text) {
     } else {
       literal += static_cast<char>(c);
     }
+    previous = static_cast<char>(c);
   }
   return literal;
 }

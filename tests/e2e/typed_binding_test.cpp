@@ -222,6 +222,14 @@ CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
                   "sample",
                   "SampleBinding",
                   R"(CHECK(doc._1.a == "x");)"},
+        // Two question marks in a literal would begin a trigraph.
+        TypedCase{"QuestionMarksInANamespace",
+                  {"<r xmlns='urn:x?\?=y?\?!z?\?/?\?'><v a='1'>t</v></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.v.a == 1);
+CHECK(doc.v.text == std::optional<std::string>("t"));
+CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::npos);)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
