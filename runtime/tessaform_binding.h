@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaform {
 
@@ -114,8 +115,11 @@ class XmlWriter {
  public:
   XmlWriter();
 
-  // Starts an element, named as written ("p:name" or "name").
-  void Open(std::string_view qualifiedName);
+  // Starts an element, named as written ("p:name" or "name"), of the
+  // namespace `uri` ("" for none). Without a prefix it declares `uri` as the
+  // default namespace where the one in scope differs, so that the element
+  // keeps its namespace below any parent.
+  void Open(std::string_view qualifiedName, std::string_view uri);
   // Of the element just opened, before any content.
   void Namespace(std::string_view prefix, std::string_view uri);  // prefix "" for the default
   void Attribute(std::string_view qualifiedName, std::string_view value);
@@ -140,8 +144,16 @@ class XmlWriter {
  private:
   void EndStartTag();
   void NewLine();
+  std::string_view DefaultNamespace() const;
+
+  // A default namespace declared, and the depth of the element that declares it.
+  struct DefaultDeclaration {
+    int depth;
+    std::string uri;
+  };
 
   std::string out_;
+  std::vector<DefaultDeclaration> defaults_;  // the innermost last
   int depth_ = 0;
   bool inStartTag_ = false;
   bool hasText_ = false;

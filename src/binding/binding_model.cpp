@@ -196,7 +196,7 @@ class BindingMaker {
       }
     }
     typeOfShape_[index] = static_cast<int>(binding_.types.size());
-    binding_.types.push_back({"", Element(index).name, "", false, std::move(fields), {}});
+    binding_.types.push_back({"", Element(index).name, "", std::move(fields), {}});
     AdoptPath(binding_.types.back(), index);
   }
 
@@ -263,6 +263,8 @@ class BindingMaker {
 
   // The first sample's declarations go on the document element; a URI that
   // none of them binds, or that an attribute needs a prefix for, gets one.
+  // An element written without a prefix declares its namespace as the
+  // default where the writer finds another in scope.
   void WriteNames() {
     std::set<std::string> prefixes{"xml"};
     const bool rootHasNamespace = !binding_.types[binding_.root].element.uri.empty();
@@ -272,32 +274,19 @@ class BindingMaker {
         binding_.rootDeclarations.push_back(declaration);
     }
     for (BoundType& type : binding_.types) {
-      type.written = WrittenName(type.element, false, type.undeclaresDefault);
+      type.written = WrittenName(type.element, false);
       for (BoundField& field : type.fields) {
-        if (field.kind == BoundField::Kind::kAttribute)
-          field.written = WrittenName(field.name, true, field.undeclaresDefault);
-        if (field.kind == BoundField::Kind::kElement)
-          field.written = WrittenName(field.name, false, field.undeclaresDefault);
+        if (field.kind == BoundField::Kind::kAttribute) field.written = WrittenName(field.name, true);
+        if (field.kind == BoundField::Kind::kElement) field.written = WrittenName(field.name, false);
       }
     }
   }
 
-  std::string WrittenName(const QName& name, bool attribute, bool& undeclaresDefault) {
-    undeclaresDefault = false;
-    if (name.uri.empty()) {
-      undeclaresDefault = !attribute && HasDefaultNamespace();
-      return name.local;
-    }
+  std::string WrittenName(const QName& name, bool attribute) {
+    if (name.uri.empty()) return name.local;
     if (name.uri == kXmlNamespace) return "xml:" + name.local;
     const std::string prefix = PrefixFor(name.uri, attribute);
     return prefix.empty() ? name.local : prefix + ":" + name.local;
-  }
-
-  bool HasDefaultNamespace() const {
-    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
-      if (declaration.prefix.empty()) return true;
-    }
-    return false;
   }
 
   std::string PrefixFor(const std::string& uri, bool attribute) {

@@ -65,9 +65,8 @@ $tables$
 const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -121,7 +120,7 @@ const char kRow[] =
 )tpl";
 
 const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$&$v$) {
-  w.Open("$written$");
+  w.Open("$written$", "$uri$");
   $declarations$
   $fields$
   w.Close("$written$");
@@ -352,21 +351,26 @@ class BindingPrinter {
     p_.Emit({{"Q", Qualified(t)},
              {"v", type.fields.empty() ? "" : " v"},  // unused then
              {"written", Literal(type.written)},
+             {"uri", Literal(type.element.uri)},
              {"declarations",
               [&] {
-                if (t == binding_.root) {
-                  for (const NamespaceDeclaration& declaration : binding_.rootDeclarations)
-                    p_.Emit({{"prefix", Literal(declaration.prefix)},
-                             {"uri", Literal(declaration.uri)}},
-                            "w.Namespace(\"$prefix$\", \"$uri$\");\n");
-                }
-                if (type.undeclaresDefault) p_.Emit("w.Namespace(\"\", \"\");\n");
+                if (t == binding_.root) EmitRootDeclarations(type);
               }},
              {"fields",
               [&] {
                 for (const BoundField& field : type.fields) EmitFieldWrite(field);
               }}},
             kWriteFunction);
+  }
+
+  // Open declares the default namespace of a document element without a prefix.
+  void EmitRootDeclarations(const BoundType& root) {
+    const bool opensDefault = root.written.find(':') == std::string::npos;
+    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
+      if (declaration.prefix.empty() && opensDefault) continue;
+      p_.Emit({{"prefix", Literal(declaration.prefix)}, {"uri", Literal(declaration.uri)}},
+              "w.Namespace(\"$prefix$\", \"$uri$\");\n");
+    }
   }
 
   void EmitFieldWrite(const BoundField& field) {
@@ -377,8 +381,8 @@ class BindingPrinter {
         break;
       case BoundField::Kind::kElement:
         write = field.type >= 0 ? "WriteElement(w, $value$);"
-                                : "WriteValue(w, \"" + Literal(field.written) + "\", " +
-                                      (field.undeclaresDefault ? "true" : "false") + ", $value$);";
+                                : "WriteValue(w, \"" + Literal(field.written) + "\", \"" +
+                                      Literal(field.name.uri) + "\", $value$);";
         break;
       case BoundField::Kind::kText:
         write = "w.Text($value$);";

@@ -230,11 +230,12 @@ TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 
-TEST(BindingNamesTest, UndeclareTheDefaultNamespaceForElementsWithout) {
+// The writer undeclares the default namespace for it.
+TEST(BindingNamesTest, WriteElementsWithoutNamespaceWithoutPrefix) {
   const Binding binding = BindingOf({"<r xmlns='urn:r'><a xmlns=''>1</a></r>"});
   const BoundField& a = binding.types[binding.root].fields.front();
   EXPECT_EQ(a.written, "a");
-  EXPECT_TRUE(a.undeclaresDefault);
+  EXPECT_EQ(a.name.uri, "");
 }
 
 }  // namespace

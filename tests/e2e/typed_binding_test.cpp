@@ -222,6 +222,27 @@ CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
                   "sample",
                   "SampleBinding",
                   R"(CHECK(doc._1.a == "x");)"},
+        // Elements keep their namespace in a scope without the default.
+        TypedCase{"DefaultNamespaceBelowItsUndeclaration",
+                  {"<a:doc xmlns='urn:x' xmlns:a='urn:x'><ref xmlns=''><a:mode>v</a:mode>"
+                   "<c k='1'/></ref><mode>w</mode></a:doc>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.ref.mode == "v");
+CHECK(doc.ref.c.k == 1);
+CHECK(doc.mode == "w");)"},
+        TypedCase{"ChildUndeclaresTheDefaultNamespace",
+                  {"<r xmlns='urn:r'><a xmlns='' k='1'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.a.k == 1);)"},
+        // One type below parents with and without a default namespace.
+        TypedCase{"SharedTypeInTwoNamespaceScopes",
+                  {"<r xmlns='urn:r'><p><i n='1'/></p><q xmlns=''><i xmlns='urn:r' n='2'/></q></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.i.n == 1);
+CHECK(doc.q.i.n == 2);)"},
         // Two question marks in a literal would begin a trigraph.
         TypedCase{"QuestionMarksInANamespace",
                   {"<r xmlns='urn:x?\?=y?\?!z?\?/?\?'><v a='1'>t</v></r>"},
