@@ -147,7 +147,11 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
       return;
     case ValueType::kBool: {
       const bool value = ParseBool(text);
-      *static_cast<bool*>(field.slot(object)) = value;
+      if (field.appendBool) {
+        field.appendBool(object, value);
+      } else {
+        *static_cast<bool*>(field.slot(object)) = value;
+      }
       return;
     }
     case ValueType::kInt64: {

@@ -71,8 +71,11 @@ struct FieldTable {
   // Where the next value or record goes: the field itself, its optional
   // made present, or a new last element of its vector. Gets the struct that
   // holds the field, returns a std::string, bool, std::int64_t, double or
-  // struct of `type`.
+  // struct of `type`. Null for a vector of bools.
   void* (*slot)(void* object);
+  // Of a vector of bools, which has no element to point to: appends the
+  // value to it. Null otherwise.
+  void (*appendBool)(void* object, bool value);
   // Of a repeated child element: removes its vector's last element, which
   // the streaming read has handed over. Null otherwise.
   void (*dropLast)(void* object);

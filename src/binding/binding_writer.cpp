@@ -114,7 +114,8 @@ const tf::TypeTable k$T$Type = {k$T$Fields, $count$};
 
 const char kRow[] =
     R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", $required$, $repeated$, tf::ValueType::$value$, $type$,
- [](void* o) -> void* { return &static_cast<$Q$*>(o)->$slot$; },
+ $slot$,
+ $append$,
  $drop$,
  $makeRoom$},
 )tpl";
@@ -317,18 +318,24 @@ class BindingPrinter {
 
   void EmitRow(const std::string& qualified, const BoundField& field) {
     const bool holdsStruct = field.type >= 0;
-    const std::string slot = field.member + (field.repeated   ? ".emplace_back()"
-                                             : field.optional ? ".emplace()"
-                                                              : "");
+    const std::string object = "static_cast<" + qualified + "*>(o)->" + field.member;
+    // std::vector<bool> holds no bool that a slot could point to.
+    const bool appends = field.repeated && !holdsStruct && field.valueType == ValueType::kBool;
+    const std::string slot =
+        appends ? "nullptr"
+                : "[](void* o) -> void* { return &" + object +
+                      (field.repeated   ? ".emplace_back()"
+                       : field.optional ? ".emplace()"
+                                        : "") +
+                      "; }";
+    const std::string append =
+        appends ? "[](void* o, bool value) { " + object + ".push_back(value); }" : "nullptr";
     const std::string drop =
-        field.repeated && holdsStruct
-            ? "[](void* o) { static_cast<" + qualified + "*>(o)->" + field.member + ".pop_back(); }"
-            : "nullptr";
-    const std::string makeRoom = field.repeated
-                                     ? "[](void* o, std::size_t n) { auto& v = static_cast<" +
-                                           qualified + "*>(o)->" + field.member +
-                                           "; if (v.size() == v.capacity()) v.reserve(n); }"
-                                     : "nullptr";
+        field.repeated && holdsStruct ? "[](void* o) { " + object + ".pop_back(); }" : "nullptr";
+    const std::string makeRoom =
+        field.repeated ? "[](void* o, std::size_t n) { auto& v = " + object +
+                             "; if (v.size() == v.capacity()) v.reserve(n); }"
+                       : "nullptr";
     p_.Emit(
         {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
          {"uri", Literal(field.name.uri)},
@@ -339,8 +346,8 @@ class BindingPrinter {
          {"type", holdsStruct
                       ? "&k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
                       : "nullptr"},
-         {"Q", qualified},
          {"slot", slot},
+         {"append", append},
          {"drop", drop},
          {"makeRoom", makeRoom}},
         kRow);

@@ -149,6 +149,16 @@ CHECK(doc.e[1].i == INT64_MAX);
 CHECK(doc.e[0].d == 0.5);
 CHECK(doc.e[1].d == -2e-07);
 CHECK(doc.e[0].z == "007");)"},
+        // std::vector<bool> has no element to take the address of.
+        TypedCase{"RepeatedBools",
+                  {"<r><b>true</b><b>false</b><b>true</b><s><f>false</f><f>false</f></s>"
+                   "<s/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.b == std::vector<bool>({true, false, true}));
+CHECK(doc.s.size() == 2);
+CHECK(doc.s[0].f == std::vector<bool>({false, false}));
+CHECK(doc.s[1].f.empty());)"},
         TypedCase{"MixedContentAndCdata",
                   {"<doc><p class='x'>one <b>two</b> &amp; <!--c--><i>three</i></p>"
                    "<code><![CDATA[a < b]]></code></doc>"},
