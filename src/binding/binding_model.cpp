@@ -217,7 +217,7 @@ class BindingMaker {
     std::vector<std::string> names(binding_.types.size());
     std::vector<std::size_t> level(binding_.types.size(), 1);
     for (std::size_t i : byPath)
-      names[i] = SafeIdentifier(PascalCase(binding_.types[i].element.local));
+      names[i] = MacroSafeIdentifier(PascalCase(binding_.types[i].element.local));
     const std::set<std::string> reserved(std::begin(kNamespaceFunctions),
                                          std::end(kNamespaceFunctions));
     for (bool changed = true; changed;) {
@@ -229,7 +229,7 @@ class BindingMaker {
         for (std::size_t i : types) {
           const std::vector<std::string>& path = binding_.types[i].path;
           if (level[i] >= path.size()) continue;
-          names[i] = SafeIdentifier(PascalCase(path[path.size() - 1 - level[i]++]) + names[i]);
+          names[i] = MacroSafeIdentifier(PascalCase(path[path.size() - 1 - level[i]++]) + names[i]);
           changed = true;
         }
       }
@@ -258,7 +258,8 @@ class BindingMaker {
       return std::tie(a->kind, a->name.local, a->name.uri) <
              std::tie(b->kind, b->name.local, b->name.uri);
     });
-    for (BoundField* field : named) field->member = scope.Claim(SafeIdentifier(field->name.local));
+    for (BoundField* field : named)
+      field->member = scope.Claim(MacroSafeIdentifier(field->name.local));
   }
 
   // The first sample's declarations go on the document element; a URI that
@@ -276,8 +277,10 @@ class BindingMaker {
     for (BoundType& type : binding_.types) {
       type.written = WrittenName(type.element, false);
       for (BoundField& field : type.fields) {
-        if (field.kind == BoundField::Kind::kAttribute) field.written = WrittenName(field.name, true);
-        if (field.kind == BoundField::Kind::kElement) field.written = WrittenName(field.name, false);
+        if (field.kind == BoundField::Kind::kAttribute)
+          field.written = WrittenName(field.name, true);
+        if (field.kind == BoundField::Kind::kElement)
+          field.written = WrittenName(field.name, false);
       }
     }
   }
@@ -350,7 +353,7 @@ bool IsNamespaceName(const std::string& name) {
   for (;;) {
     const std::size_t end = name.find("::", start);
     const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || StartsWithDigit(part) || SafeIdentifier(part) != part) return false;
+    if (part.empty() || StartsWithDigit(part) || MacroSafeIdentifier(part) != part) return false;
     if (end == std::string::npos) return true;
     start = end + 2;
   }
@@ -364,7 +367,7 @@ Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
   binding.fileStem = CapitalisedForm(stem) + "Binding";
   binding.cppNamespace = options.cppNamespace;
   if (binding.cppNamespace.empty()) {
-    binding.cppNamespace = stem.empty() ? "binding" : SafeIdentifier(stem);
+    binding.cppNamespace = stem.empty() ? "binding" : MacroSafeIdentifier(stem);
     if (IsTakenNamespace(binding.cppNamespace)) binding.cppNamespace += "_binding";
     // Not "_" first, as the global namespace reserves such names.
     if (StartsWithDigit(binding.cppNamespace)) binding.cppNamespace.insert(0, "binding_");

@@ -321,21 +321,20 @@ class BindingPrinter {
     const std::string object = "static_cast<" + qualified + "*>(o)->" + field.member;
     // std::vector<bool> holds no bool that a slot could point to.
     const bool appends = field.repeated && !holdsStruct && field.valueType == ValueType::kBool;
-    const std::string slot =
-        appends ? "nullptr"
-                : "[](void* o) -> void* { return &" + object +
-                      (field.repeated   ? ".emplace_back()"
-                       : field.optional ? ".emplace()"
-                                        : "") +
-                      "; }";
+    const std::string slot = appends ? "nullptr"
+                                     : "[](void* o) -> void* { return &" + object +
+                                           (field.repeated   ? ".emplace_back()"
+                                            : field.optional ? ".emplace()"
+                                                             : "") +
+                                           "; }";
     const std::string append =
         appends ? "[](void* o, bool value) { " + object + ".push_back(value); }" : "nullptr";
     const std::string drop =
         field.repeated && holdsStruct ? "[](void* o) { " + object + ".pop_back(); }" : "nullptr";
-    const std::string makeRoom =
-        field.repeated ? "[](void* o, std::size_t n) { auto& v = " + object +
-                             "; if (v.size() == v.capacity()) v.reserve(n); }"
-                       : "nullptr";
+    const std::string makeRoom = field.repeated
+                                     ? "[](void* o, std::size_t n) { auto& v = " + object +
+                                           "; if (v.size() == v.capacity()) v.reserve(n); }"
+                                     : "nullptr";
     p_.Emit(
         {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
          {"uri", Literal(field.name.uri)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@ struct CodePointRange {
 };
 
 #include "model/identifier_chars.inc"
+#include "model/macro_names.inc"
 
 template <std::size_t N>
 bool InRanges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
@@ -85,5 +87,14 @@ std::string SafeIdentifier(std::string_view name) {
     }
   }
   if (IsReservedName(safe)) safe += '_';
+  return safe;
+}
+
+std::string MacroSafeIdentifier(std::string_view name) {
+  std::string safe = SafeIdentifier(name);
+  const bool isMacro =
+      std::binary_search(std::begin(kMacroNames), std::end(kMacroNames), safe.c_str(),
+                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  if (isMacro) safe += '_';
   return safe;
 }

@@ -220,13 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NamespaceCase{"Plain", "orders.xml", "orders"},
                     NamespaceCase{"NoIdentifier", "my-doc.xml", "my_doc"},
                     NamespaceCase{"TakenByTheCode", "std.xml", "std_binding"},
-                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"}),
+                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"},
+                    NamespaceCase{"NameOfAMacro", "EOF.xml", "EOF_"}),
     [](const testing::TestParamInfo<NamespaceCase>& info) { return info.param.name; });
 
 TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
   const std::pair<const char*, bool> cases[] = {
       {"a", true},    {"a::b", true},       {"_x", true},   {"3mf", false}, {"a::3b", false},
-      {"std", false}, {"tessaform", false}, {"a::", false}, {"", false},    {"a-b", false}};
+      {"std", false}, {"tessaform", false}, {"a::", false}, {"", false},    {"a-b", false},
+      {"EOF", false}, {"a::linux", false}};
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 

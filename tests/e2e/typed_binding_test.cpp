@@ -24,7 +24,11 @@ void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
 
 std::string DriverSource(const TypedCase& c) {
   std::ostringstream s;
-  s << "#include <cstdio>\n#include \"" << c.fileStem << ".h\"\n"
+  // A program may include the C headers, and their macros, before the binding.
+  s << "#include <cassert>\n#include <cerrno>\n#include <cfloat>\n#include <cinttypes>\n"
+    << "#include <climits>\n#include <cmath>\n#include <csignal>\n#include <cstdio>\n"
+    << "#include <cstdlib>\n#include <ctime>\n#include <cwchar>\n"
+    << "#include \"" << c.fileStem << ".h\"\n"
     << "static int failures = 0;\n"
     << "#define CHECK(e) do { if (!(e)) { std::printf(\"failed: %s\\n\", #e); ++failures; } }"
        " while (0)\n"
@@ -209,6 +213,26 @@ CHECK(doc.my_field.a_b == 3);
 CHECK(doc.my_field.text == std::optional<std::string>("x"));
 CHECK(doc.text_2 == "t");
 CHECK(doc.R == "r");)"},
+        // Names that the C headers define as macros, as members and as types.
+        TypedCase{"NamesOfStandardMacros",
+                  {"<r EOF='1' errno='2' SIGINT='3'><ERANGE>4</ERANGE><SIZE_MAX>5</SIZE_MAX>"
+                   "<EINVAL/><NULL/><BUFSIZ/><INT64_MAX/><assert/><stdin/><HUGE_VAL/>"
+                   "<INFINITY/><EXIT_SUCCESS/><RAND_MAX/><CHAR_BIT/><FILENAME_MAX/><L_tmpnam/>"
+                   "<SEEK_SET/><TMP_MAX/><linux/><unix/><si_pid/><sa_handler/>"
+                   "<EOF k='6'/><NAN k='7'/><SIGINT k='8'/><E2BIG k='9'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.EOF_ == 1);
+CHECK(doc.errno_ == 2);
+CHECK(doc.SIGINT_ == 3);
+CHECK(doc.ERANGE_ == 4);
+CHECK(doc.SIZE_MAX_ == 5);
+CHECK(doc.L_tmpnam_ == "" && doc.linux_.empty() && doc.si_pid_.empty());
+CHECK(doc.EOF__2.k == 6);
+CHECK(doc.NAN_.k == 7);
+CHECK(doc.SIGINT__2.k == 8);
+CHECK(doc.E2BIG_.k == 9);
+CHECK(sizeof(sample::EOF_) == sizeof(sample::E2BIG_));)"},
         TypedCase{"NamespacesAndPrefixes",
                   {"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns:xsi='http://www.w3.org/2001/"
                    "XMLSchema-instance' xsi:schemaLocation='urn:a a.xsd'>"
