@@ -13,6 +13,11 @@
 #include <string_view>
 #include <vector>
 
+// The tables and the writer that generated bindings use, by number: raised
+// whenever either changes, so that a binding generated for another runtime
+// refuses to compile instead of misreading its tables.
+#define TESSAFORM_BINDING_RUNTIME 1
+
 namespace tessaform {
 
 // A document that could not be read into its binding: not well-formed, or

@@ -4,6 +4,7 @@
 
 #include "emit/banner.h"
 #include "emit/code_printer.h"
+#include "tessaform_binding.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ const char kHeader[] = R"tpl($banner$
 #include <vector>
 
 #include "tessaform_binding.h"
+
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != $runtime$
+#error "this binding was generated for runtime $runtime$ of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
 
 namespace $ns$ {
 
@@ -201,6 +206,7 @@ class BindingPrinter {
               [&] {
                 for (const BoundType& type : binding_.types) EmitStruct(type);
               }},
+             {"runtime", std::to_string(TESSAFORM_BINDING_RUNTIME)},
              {"equality", [&] { EmitEquality(false); }},
              {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
             kHeader);

@@ -272,7 +272,8 @@ CHECK(doc.mode == "w");)"},
                   R"(CHECK(doc.a.k == 1);)"},
         // One type below parents with and without a default namespace.
         TypedCase{"SharedTypeInTwoNamespaceScopes",
-                  {"<r xmlns='urn:r'><p><i n='1'/></p><q xmlns=''><i xmlns='urn:r' n='2'/></q></r>"},
+                  {"<r xmlns='urn:r'><p><i n='1'/></p>"
+                   "<q xmlns=''><i xmlns='urn:r' n='2'/></q></r>"},
                   "sample",
                   "SampleBinding",
                   R"(CHECK(doc.p.i.n == 1);
@@ -294,5 +295,32 @@ CHECK(doc.port[0] == "80");
 CHECK(!doc.host);)",
                   {"--namespace", "conf", "--list", "/cfg/port"}}),
     [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+// A binding compiled against the runtime header of another tessaform stops
+// at once and says what to do. The fake header in the binding's directory
+// comes first, as the binding includes it in quotes.
+TEST(TypedBindingRuntimeTest, RefusesToCompileAgainstAnotherRuntime) {
+  const std::pair<const char*, const char*> runtimes[] = {
+      {"from before the check", ""},
+      {"older", "#define TESSAFORM_BINDING_RUNTIME 0\n"},
+      {"newer", "#define TESSAFORM_BINDING_RUNTIME 1000000\n"}};
+  for (const auto& [name, header] : runtimes) {
+    TempDir dir;
+    dir.Write("sample.xml", "<r a='1'/>");
+    ASSERT_EQ(RunProgram(TESSAFORM_EXE, {"--typed", "sample.xml"}, dir.path()).status, 0);
+    dir.Write("tessaform_binding.h", std::string("#pragma once\n") + header);
+    dir.Write("use.cpp", "#include \"SampleBinding.h\"\n");
+    const RunResult build = Shell(std::string(TESSAFORM_CXX) + " -fsyntax-only " +
+                                      TESSAFORM_PARSER_CFLAGS + " -I. use.cpp 2>&1",
+                                  dir.path());
+    EXPECT_NE(build.status, 0) << name;
+    EXPECT_NE(build.out.find("this binding was generated for runtime"), std::string::npos)
+        << name << ": " << build.out;
+    EXPECT_NE(build.out.find("regenerate it with the tessaform that installed that "
+                             "tessaform_binding.h"),
+              std::string::npos)
+        << name;
+  }
+}
 
 }  // namespace
