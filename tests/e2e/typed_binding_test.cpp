@@ -186,6 +186,12 @@ CHECK(doc.a.text == std::optional<std::string>("xy"));)"},
                   "SampleBinding",
                   R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
                      "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
+        TypedCase{"MarkupBesideAnAttributeOfItsName",
+                  {"<r><p markup='1'>one <b>two</b></p></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.markup_2 == 1);
+CHECK(doc.p.markup == "one <b>two</b>");)"},
         TypedCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p></p><p><!--c--></p></r>"},
                   "sample",
@@ -202,6 +208,15 @@ CHECK(doc.p[2].markup == "<!--c-->");)"},
 CHECK(doc.node.node.size() == 1);
 CHECK(doc.node.node[0].node[0].name == "c");
 CHECK(doc.node.node[0].node[0].node.empty());)"},
+        // Only one of the two items always holds <n>.
+        TypedCase{"TypesThatDifferInOptionality",
+                  {"<r><a><item><n>1</n></item></a><b><item><n>2</n></item><item/></b></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.a.item.n == 1);
+CHECK(doc.b.item.size() == 2);
+CHECK(doc.b.item[0].n == std::optional<std::int64_t>(2));
+CHECK(!doc.b.item[1].n);)"},
         TypedCase{"NamesThatAreNoIdentifiers",
                   {"<my-doc><class>1</class><std>2</std><my-field a-b='3'>x</my-field>"
                    "<text>t</text><R>r</R></my-doc>"},
