@@ -232,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
   const std::pair<const char*, bool> cases[] = {
-      {"a", true},    {"a::b", true},       {"_x", true},   {"3mf", false}, {"a::3b", false},
-      {"std", false}, {"tessaform", false}, {"a::", false}, {"", false},    {"a-b", false},
-      {"EOF", false}, {"a::linux", false}};
+      {"a", true},      {"a::b", true}, {"_x", true},         {"3mf", false},
+      {"a::3b", false}, {"std", false}, {"tessaform", false}, {"a::", false},
+      {"", false},      {"a-b", false}, {"EOF", false},       {"a::linux", false}};
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 
