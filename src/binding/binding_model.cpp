@@ -60,13 +60,14 @@ std::string PathText(const std::vector<std::string>& path) {
   return text;
 }
 
-// The names taken in one scope; a name already taken gets _2, _3, ...
+// The names taken in one scope; a name already taken gets _2, _3, ...,
+// but for one that makes a macro (M_SQRT1 and M_SQRT1_2).
 class Scope {
  public:
   void Take(const std::string& name) { taken_.insert(name); }
   std::string Claim(const std::string& name) {
     std::string claimed = name;
-    for (int suffix = 2; !taken_.insert(claimed).second; ++suffix)
+    for (int suffix = 2; IsMacroName(claimed) || !taken_.insert(claimed).second; ++suffix)
       claimed = name + "_" + std::to_string(suffix);
     return claimed;
   }

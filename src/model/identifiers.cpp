@@ -90,11 +90,13 @@ std::string SafeIdentifier(std::string_view name) {
   return safe;
 }
 
+bool IsMacroName(const std::string& name) {
+  return std::binary_search(std::begin(kMacroNames), std::end(kMacroNames), name.c_str(),
+                            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+}
+
 std::string MacroSafeIdentifier(std::string_view name) {
   std::string safe = SafeIdentifier(name);
-  const bool isMacro =
-      std::binary_search(std::begin(kMacroNames), std::end(kMacroNames), safe.c_str(),
-                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  if (isMacro) safe += '_';
+  if (IsMacroName(safe)) safe += '_';
   return safe;
 }

@@ -17,3 +17,6 @@ std::string SafeIdentifier(std::string_view name);
 // predefines (linux): code that includes any of them beside the generated
 // code must still compile.
 std::string MacroSafeIdentifier(std::string_view name);
+
+// Whether the C headers of C++ or a compiler define `name` as a macro.
+bool IsMacroName(const std::string& name);

@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"NamesThatAreNoIdentifiers",
                   {"<r><class>1</class><std>2</std><my-field>3</my-field><R>4</R></r>"},
                   "R{class_:int std_2:int my_field:int R_2:int}"},
+        // M_SQRT1_2 is a macro of <cmath>.
+        ShapeCase{"SuffixThatWouldMakeAMacro",
+                  {"<r M_SQRT1='1'><M_SQRT1>x</M_SQRT1><EOF>2</EOF></r>"},
+                  "R{@M_SQRT1:int M_SQRT1_3:string EOF_:int}"},
         ShapeCase{"RecursionReusesTheAncestorsType",
                   {"<r><n><v>1</v><n><v>2</v></n></n></r>"},
                   "N{v:int n:N[]} R{n:N}"},
