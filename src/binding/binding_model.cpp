@@ -343,8 +343,11 @@ class BindingMaker {
   Binding binding_;
 };
 
-// The namespaces that the generated code itself uses.
-bool IsTakenNamespace(const std::string& name) { return name == "std" || name == "tessaform"; }
+// The namespaces that the generated code itself uses, and names of the
+// global namespace that the C headers take.
+bool IsTakenNamespace(const std::string& name) {
+  return name == "std" || name == "tessaform" || IsCGlobalName(name);
+}
 
 }  // namespace
 

@@ -16,6 +16,7 @@ struct CodePointRange {
   std::uint32_t last;
 };
 
+#include "model/c_global_names.inc"
 #include "model/identifier_chars.inc"
 #include "model/macro_names.inc"
 
@@ -90,10 +91,15 @@ std::string SafeIdentifier(std::string_view name) {
   return safe;
 }
 
-bool IsMacroName(const std::string& name) {
-  return std::binary_search(std::begin(kMacroNames), std::end(kMacroNames), name.c_str(),
+template <std::size_t N>
+bool InSortedNames(const char* const (&names)[N], const std::string& name) {
+  return std::binary_search(std::begin(names), std::end(names), name.c_str(),
                             [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
+
+bool IsMacroName(const std::string& name) { return InSortedNames(kMacroNames, name); }
+
+bool IsCGlobalName(const std::string& name) { return InSortedNames(kCGlobalNames, name); }
 
 std::string MacroSafeIdentifier(std::string_view name) {
   std::string safe = SafeIdentifier(name);

@@ -20,3 +20,7 @@ std::string MacroSafeIdentifier(std::string_view name);
 
 // Whether the C headers of C++ or a compiler define `name` as a macro.
 bool IsMacroName(const std::string& name);
+
+// Whether the C headers of C++ declare `name` in the global namespace
+// (system, log, time, tm, ...), where a namespace cannot take it.
+bool IsCGlobalName(const std::string& name);

@@ -231,14 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                     NamespaceCase{"NoIdentifier", "my-doc.xml", "my_doc"},
                     NamespaceCase{"TakenByTheCode", "std.xml", "std_binding"},
                     NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"},
-                    NamespaceCase{"NameOfAMacro", "EOF.xml", "EOF_"}),
+                    NamespaceCase{"NameOfAMacro", "EOF.xml", "EOF_"},
+                    // Functions of <cstdlib> and <cmath>, a struct of <ctime>.
+                    NamespaceCase{"NameOfACFunction", "system.xml", "system_binding"},
+                    NamespaceCase{"NameOfAMathFunction", "log.xml", "log_binding"},
+                    NamespaceCase{"NameOfACStruct", "tm.xml", "tm_binding"}),
     [](const testing::TestParamInfo<NamespaceCase>& info) { return info.param.name; });
 
 TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
   const std::pair<const char*, bool> cases[] = {
-      {"a", true},      {"a::b", true}, {"_x", true},         {"3mf", false},
-      {"a::3b", false}, {"std", false}, {"tessaform", false}, {"a::", false},
-      {"", false},      {"a-b", false}, {"EOF", false},       {"a::linux", false}};
+      {"a", true},    {"a::b", true},       {"_x", true},    {"3mf", false},   {"a::3b", false},
+      {"std", false}, {"tessaform", false}, {"a::", false},  {"", false},      {"a-b", false},
+      {"EOF", false}, {"a::linux", false},  {"time", false}, {"a::time", true}};
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 
