@@ -138,7 +138,11 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
       return;
     case ValueType::kBool: {
       const bool value = ParseBool(text);
-      *static_cast<bool*>(field.slot(object)) = value;
+      if (field.appendBool) {
+        field.appendBool(object, value);
+      } else {
+        *static_cast<bool*>(field.slot(object)) = value;
+      }
       return;
     }
     case ValueType::kInt64: {
@@ -696,13 +700,15 @@ std::string_view Formatted(bool value) { return value ? "true" : "false"; }
 
 XmlWriter::XmlWriter() : out_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {}
 
-void XmlWriter::Open(std::string_view qualifiedName) {
+void XmlWriter::Open(std::string_view qualifiedName, std::string_view uri) {
   EndStartTag();
   if (depth_ > 0) NewLine();
   (out_ += '<') += qualifiedName;
   inStartTag_ = true;
   hasText_ = false;
   ++depth_;
+  if (qualifiedName.find(':') == std::string_view::npos && uri != DefaultNamespace())
+    Namespace("", uri);
 }
 
 void XmlWriter::Namespace(std::string_view prefix, std::string_view uri) {
@@ -711,6 +717,7 @@ void XmlWriter::Namespace(std::string_view prefix, std::string_view uri) {
   out_ += "=\"";
   AppendEscaped(out_, uri, true);
   out_ += '"';
+  if (prefix.empty()) defaults_.push_back({depth_, std::string(uri)});
 }
 
 void XmlWriter::Attribute(std::string_view qualifiedName, std::string_view value) {
@@ -764,6 +771,7 @@ void XmlWriter::Markup(std::string_view markup) {
 }
 
 void XmlWriter::Close(std::string_view qualifiedName) {
+  if (!defaults_.empty() && defaults_.back().depth == depth_) defaults_.pop_back();
   --depth_;
   if (inStartTag_) {
     out_ += "/>";
@@ -780,6 +788,10 @@ void XmlWriter::EndStartTag() {
   if (!inStartTag_) return;
   out_ += '>';
   inStartTag_ = false;
+}
+
+std::string_view XmlWriter::DefaultNamespace() const {
+  return defaults_.empty() ? std::string_view() : std::string_view(defaults_.back().uri);
 }
 
 void XmlWriter::NewLine() {

@@ -11,6 +11,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The tables and the writer that generated bindings use, by number: raised
+// whenever either changes, so that a binding generated for another runtime
+// refuses to compile instead of misreading its tables.
+#define TESSAFORM_BINDING_RUNTIME 1
 
 #include "tessaform_values.h"
 
@@ -70,8 +76,11 @@ struct FieldTable {
   // Where the next value or record goes: the field itself, its optional
   // made present, or a new last element of its vector. Gets the struct that
   // holds the field, returns a std::string, bool, std::int64_t, double or
-  // struct of `type`.
+  // struct of `type`. Null for a vector of bools.
   void* (*slot)(void* object);
+  // Of a vector of bools, which has no element to point to: appends the
+  // value to it. Null otherwise.
+  void (*appendBool)(void* object, bool value);
   // Of a repeated child element: removes its vector's last element, which
   // the streaming read has handed over. Null otherwise.
   void (*dropLast)(void* object);
@@ -114,8 +123,11 @@ class XmlWriter {
  public:
   XmlWriter();
 
-  // Starts an element, named as written ("p:name" or "name").
-  void Open(std::string_view qualifiedName);
+  // Starts an element, named as written ("p:name" or "name"), of the
+  // namespace `uri` ("" for none). Without a prefix it declares `uri` as the
+  // default namespace where the one in scope differs, so that the element
+  // keeps its namespace below any parent.
+  void Open(std::string_view qualifiedName, std::string_view uri);
   // Of the element just opened, before any content.
   void Namespace(std::string_view prefix, std::string_view uri);  // prefix "" for the default
   void Attribute(std::string_view qualifiedName, std::string_view value);
@@ -140,8 +152,16 @@ class XmlWriter {
  private:
   void EndStartTag();
   void NewLine();
+  std::string_view DefaultNamespace() const;
+
+  // A default namespace declared, and the depth of the element that declares it.
+  struct DefaultDeclaration {
+    int depth;
+    std::string uri;
+  };
 
   std::string out_;
+  std::vector<DefaultDeclaration> defaults_;  // the innermost last
   int depth_ = 0;
   bool inStartTag_ = false;
   bool hasText_ = false;

@@ -62,14 +62,17 @@ std::string PathText(const std::vector<std::string>& path) {
   return text;
 }
 
-// The names taken in one scope; a name already taken gets _2, _3, ...
+// The names taken in one scope; a name already taken gets _2, _3, ...,
+// but for one that makes a macro (M_SQRT1 and M_SQRT1_2).
 class Scope {
  public:
   void Take(const std::string& name) { taken_.insert(name); }
   // With `companion`, the name is also free with it appended, which is taken too.
   std::string Claim(const std::string& name, const std::string& companion = "") {
     std::string claimed = name;
-    for (int suffix = 2; taken_.count(claimed) || taken_.count(claimed + companion); ++suffix)
+    for (int suffix = 2;
+         IsMacroName(claimed) || taken_.count(claimed) || taken_.count(claimed + companion);
+         ++suffix)
       claimed = name + "_" + std::to_string(suffix);
     taken_.insert(claimed);
     taken_.insert(claimed + companion);
@@ -201,7 +204,7 @@ class BindingMaker {
       }
     }
     typeOfShape_[index] = static_cast<int>(binding_.types.size());
-    binding_.types.push_back({"", Element(index).name, "", false, std::move(fields), {}});
+    binding_.types.push_back({"", Element(index).name, "", std::move(fields), {}});
     AdoptPath(binding_.types.back(), index);
   }
 
@@ -222,7 +225,7 @@ class BindingMaker {
     std::vector<std::string> names(binding_.types.size());
     std::vector<std::size_t> level(binding_.types.size(), 1);
     for (std::size_t i : byPath)
-      names[i] = SafeIdentifier(PascalCase(binding_.types[i].element.local));
+      names[i] = MacroSafeIdentifier(PascalCase(binding_.types[i].element.local));
     const std::set<std::string> reserved(std::begin(kNamespaceFunctions),
                                          std::end(kNamespaceFunctions));
     for (bool changed = true; changed;) {
@@ -234,7 +237,7 @@ class BindingMaker {
         for (std::size_t i : types) {
           const std::vector<std::string>& path = binding_.types[i].path;
           if (level[i] >= path.size()) continue;
-          names[i] = SafeIdentifier(PascalCase(path[path.size() - 1 - level[i]++]) + names[i]);
+          names[i] = MacroSafeIdentifier(PascalCase(path[path.size() - 1 - level[i]++]) + names[i]);
           changed = true;
         }
       }
@@ -263,11 +266,14 @@ class BindingMaker {
       return std::tie(a->kind, a->name.local, a->name.uri) <
              std::tie(b->kind, b->name.local, b->name.uri);
     });
-    for (BoundField* field : named) field->member = scope.Claim(SafeIdentifier(field->name.local));
+    for (BoundField* field : named)
+      field->member = scope.Claim(MacroSafeIdentifier(field->name.local));
   }
 
   // The first sample's declarations go on the document element; a URI that
   // none of them binds, or that an attribute needs a prefix for, gets one.
+  // An element written without a prefix declares its namespace as the
+  // default where the writer finds another in scope.
   void WriteNames() {
     std::set<std::string> prefixes{"xml"};
     const bool rootHasNamespace = !binding_.types[binding_.root].element.uri.empty();
@@ -277,32 +283,21 @@ class BindingMaker {
         binding_.rootDeclarations.push_back(declaration);
     }
     for (BoundType& type : binding_.types) {
-      type.written = WrittenName(type.element, false, type.undeclaresDefault);
+      type.written = WrittenName(type.element, false);
       for (BoundField& field : type.fields) {
         if (field.kind == BoundField::Kind::kAttribute)
-          field.written = WrittenName(field.name, true, field.undeclaresDefault);
+          field.written = WrittenName(field.name, true);
         if (field.kind == BoundField::Kind::kElement)
-          field.written = WrittenName(field.name, false, field.undeclaresDefault);
+          field.written = WrittenName(field.name, false);
       }
     }
   }
 
-  std::string WrittenName(const QName& name, bool attribute, bool& undeclaresDefault) {
-    undeclaresDefault = false;
-    if (name.uri.empty()) {
-      undeclaresDefault = !attribute && HasDefaultNamespace();
-      return name.local;
-    }
+  std::string WrittenName(const QName& name, bool attribute) {
+    if (name.uri.empty()) return name.local;
     if (name.uri == kXmlNamespace) return "xml:" + name.local;
     const std::string prefix = PrefixFor(name.uri, attribute);
     return prefix.empty() ? name.local : prefix + ":" + name.local;
-  }
-
-  bool HasDefaultNamespace() const {
-    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
-      if (declaration.prefix.empty()) return true;
-    }
-    return false;
   }
 
   std::string PrefixFor(const std::string& uri, bool attribute) {
@@ -356,8 +351,11 @@ class BindingMaker {
   Binding binding_;
 };
 
-// The namespaces that the generated code itself uses.
-bool IsTakenNamespace(const std::string& name) { return name == "std" || name == "tessaform"; }
+// The namespaces that the generated code itself uses, and names of the
+// global namespace that the C headers take.
+bool IsTakenNamespace(const std::string& name) {
+  return name == "std" || name == "tessaform" || IsCGlobalName(name);
+}
 
 }  // namespace
 
@@ -367,7 +365,7 @@ bool IsNamespaceName(const std::string& name) {
   for (;;) {
     const std::size_t end = name.find("::", start);
     const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || StartsWithDigit(part) || SafeIdentifier(part) != part) return false;
+    if (part.empty() || StartsWithDigit(part) || MacroSafeIdentifier(part) != part) return false;
     if (end == std::string::npos) return true;
     start = end + 2;
   }
@@ -381,7 +379,7 @@ Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
   binding.fileStem = CapitalisedForm(stem) + "Binding";
   binding.cppNamespace = options.cppNamespace;
   if (binding.cppNamespace.empty()) {
-    binding.cppNamespace = stem.empty() ? "binding" : SafeIdentifier(stem);
+    binding.cppNamespace = stem.empty() ? "binding" : MacroSafeIdentifier(stem);
     if (IsTakenNamespace(binding.cppNamespace)) binding.cppNamespace += "_binding";
     // Not "_" first, as the global namespace reserves such names.
     if (StartsWithDigit(binding.cppNamespace)) binding.cppNamespace.insert(0, "binding_");

@@ -24,15 +24,12 @@ struct BoundField {
   bool repeated = false;
   ValueType valueType = ValueType::kString;
   int type = -1;  // of a child element that is a struct, in Binding::types
-  // An element without a namespace below a default namespace says so.
-  bool undeclaresDefault = false;
 };
 
 struct BoundType {
   std::string name;  // the C++ identifier
   QName element;
   std::string written;
-  bool undeclaresDefault = false;
   std::vector<BoundField> fields;  // attributes, child elements, then text or markup
   std::vector<std::string> path;   // of its first element, by local names
 };

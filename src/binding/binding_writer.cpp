@@ -4,6 +4,7 @@
 
 #include "emit/banner.h"
 #include "emit/code_printer.h"
+#include "tessaform_binding.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ const char kHeader[] = R"tpl($banner$
 #include <vector>
 
 #include "tessaform_binding.h"
+
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != $runtime$
+#error "this binding was generated for runtime $runtime$ of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
 
 namespace $ns$ {
 
@@ -69,9 +74,8 @@ $tables$
 const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -119,13 +123,14 @@ const tf::TypeTable k$T$Type = {k$T$Fields, $count$};
 
 const char kRow[] =
     R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", $required$, $repeated$, tf::ValueType::$value$, $type$,
- [](void* o) -> void* { return &static_cast<$Q$*>(o)->$slot$; },
+ $slot$,
+ $append$,
  $drop$,
  $makeRoom$},
 )tpl";
 
 const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$&$v$) {
-  w.Open("$written$");
+  w.Open("$written$", "$uri$");
   $declarations$
   $fields$
   w.Close("$written$");
@@ -156,11 +161,14 @@ $Root$ $text_function$(std::string_view xml,
 )tpl";
 
 // Names and URIs go into string literals as they are, but for what a
-// literal cannot hold.
+// literal cannot hold, and a '?' after another, which could begin a trigraph.
 std::string Literal(const std::string& text) {
   std::string literal;
+  char previous = 0;
   for (unsigned char c : text) {
-    if (c == '\\' || c == '"') {
+    if (c == '?' && previous == '?') {
+      literal += "\\?";
+    } else if (c == '\\' || c == '"') {
       literal += '\\';
       literal += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
@@ -170,6 +178,7 @@ std::string Literal(const std::string& text) {
     } else {
       literal += static_cast<char>(c);
     }
+    previous = static_cast<char>(c);
   }
   return literal;
 }
@@ -218,6 +227,7 @@ class BindingPrinter {
               [&] {
                 for (const BoundType& type : binding_.types) EmitStruct(type);
               }},
+             {"runtime", std::to_string(TESSAFORM_BINDING_RUNTIME)},
              {"equality", [&] { EmitEquality(false); }},
              {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
             kHeader);
@@ -335,16 +345,21 @@ class BindingPrinter {
 
   void EmitRow(const std::string& qualified, const BoundField& field) {
     const bool holdsStruct = field.type >= 0;
-    const std::string slot = field.member + (field.repeated   ? ".emplace_back()"
-                                             : field.optional ? ".emplace()"
-                                                              : "");
+    const std::string object = "static_cast<" + qualified + "*>(o)->" + field.member;
+    // std::vector<bool> holds no bool that a slot could point to.
+    const bool appends = field.repeated && !holdsStruct && field.valueType == ValueType::kBool;
+    const std::string slot = appends ? "nullptr"
+                                     : "[](void* o) -> void* { return &" + object +
+                                           (field.repeated   ? ".emplace_back()"
+                                            : field.optional ? ".emplace()"
+                                                             : "") +
+                                           "; }";
+    const std::string append =
+        appends ? "[](void* o, bool value) { " + object + ".push_back(value); }" : "nullptr";
     const std::string drop =
-        field.repeated && holdsStruct
-            ? "[](void* o) { static_cast<" + qualified + "*>(o)->" + field.member + ".pop_back(); }"
-            : "nullptr";
+        field.repeated && holdsStruct ? "[](void* o) { " + object + ".pop_back(); }" : "nullptr";
     const std::string makeRoom = field.repeated
-                                     ? "[](void* o, std::size_t n) { auto& v = static_cast<" +
-                                           qualified + "*>(o)->" + field.member +
+                                     ? "[](void* o, std::size_t n) { auto& v = " + object +
                                            "; if (v.size() == v.capacity()) v.reserve(n); }"
                                      : "nullptr";
     p_.Emit(
@@ -357,8 +372,8 @@ class BindingPrinter {
          {"type", holdsStruct
                       ? "&k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
                       : "nullptr"},
-         {"Q", qualified},
          {"slot", slot},
+         {"append", append},
          {"drop", drop},
          {"makeRoom", makeRoom}},
         kRow);
@@ -369,21 +384,26 @@ class BindingPrinter {
     p_.Emit({{"Q", Qualified(t)},
              {"v", type.fields.empty() ? "" : " v"},  // unused then
              {"written", Literal(type.written)},
+             {"uri", Literal(type.element.uri)},
              {"declarations",
               [&] {
-                if (t == binding_.root) {
-                  for (const NamespaceDeclaration& declaration : binding_.rootDeclarations)
-                    p_.Emit({{"prefix", Literal(declaration.prefix)},
-                             {"uri", Literal(declaration.uri)}},
-                            "w.Namespace(\"$prefix$\", \"$uri$\");\n");
-                }
-                if (type.undeclaresDefault) p_.Emit("w.Namespace(\"\", \"\");\n");
+                if (t == binding_.root) EmitRootDeclarations(type);
               }},
              {"fields",
               [&] {
                 for (const BoundField& field : type.fields) EmitFieldWrite(field);
               }}},
             kWriteFunction);
+  }
+
+  // Open declares the default namespace of a document element without a prefix.
+  void EmitRootDeclarations(const BoundType& root) {
+    const bool opensDefault = root.written.find(':') == std::string::npos;
+    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
+      if (declaration.prefix.empty() && opensDefault) continue;
+      p_.Emit({{"prefix", Literal(declaration.prefix)}, {"uri", Literal(declaration.uri)}},
+              "w.Namespace(\"$prefix$\", \"$uri$\");\n");
+    }
   }
 
   void EmitFieldWrite(const BoundField& field) {
@@ -394,8 +414,8 @@ class BindingPrinter {
         break;
       case BoundField::Kind::kElement:
         write = field.type >= 0 ? "WriteElement(w, $value$);"
-                                : "WriteValue(w, \"" + Literal(field.written) + "\", " +
-                                      (field.undeclaresDefault ? "true" : "false") + ", $value$);";
+                                : "WriteValue(w, \"" + Literal(field.written) + "\", \"" +
+                                      Literal(field.name.uri) + "\", $value$);";
         break;
       case BoundField::Kind::kText:
         write = "w.Text($value$);";

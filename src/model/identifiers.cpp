@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -15,7 +16,9 @@ struct CodePointRange {
   std::uint32_t last;
 };
 
+#include "model/c_global_names.inc"
 #include "model/identifier_chars.inc"
+#include "model/macro_names.inc"
 
 template <std::size_t N>
 bool InRanges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
@@ -85,5 +88,21 @@ std::string SafeIdentifier(std::string_view name) {
     }
   }
   if (IsReservedName(safe)) safe += '_';
+  return safe;
+}
+
+template <std::size_t N>
+bool InSortedNames(const char* const (&names)[N], const std::string& name) {
+  return std::binary_search(std::begin(names), std::end(names), name.c_str(),
+                            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+}
+
+bool IsMacroName(const std::string& name) { return InSortedNames(kMacroNames, name); }
+
+bool IsCGlobalName(const std::string& name) { return InSortedNames(kCGlobalNames, name); }
+
+std::string MacroSafeIdentifier(std::string_view name) {
+  std::string safe = SafeIdentifier(name);
+  if (IsMacroName(safe)) safe += '_';
   return safe;
 }

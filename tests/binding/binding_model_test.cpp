@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"NamesThatAreNoIdentifiers",
                   {"<r><class>1</class><std>2</std><my-field>3</my-field><R>4</R></r>"},
                   "R{class_:int std_2:int my_field:int R_2:int}"},
+        // M_SQRT1_2 is a macro of <cmath>.
+        ShapeCase{"SuffixThatWouldMakeAMacro",
+                  {"<r M_SQRT1='1'><M_SQRT1>x</M_SQRT1><EOF>2</EOF></r>"},
+                  "R{@M_SQRT1:int M_SQRT1_3:string EOF_:int}"},
         ShapeCase{"RecursionReusesTheAncestorsType",
                   {"<r><n><v>1</v><n><v>2</v></n></n></r>"},
                   "N{v:int n:N[]} R{n:N}"},
@@ -241,21 +245,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NamespaceCase{"Plain", "orders.xml", "orders"},
                     NamespaceCase{"NoIdentifier", "my-doc.xml", "my_doc"},
                     NamespaceCase{"TakenByTheCode", "std.xml", "std_binding"},
-                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"}),
+                    NamespaceCase{"StartsWithADigit", "3mf.xml", "binding_3mf"},
+                    NamespaceCase{"NameOfAMacro", "EOF.xml", "EOF_"},
+                    // Functions of <cstdlib> and <cmath>, a struct of <ctime>.
+                    NamespaceCase{"NameOfACFunction", "system.xml", "system_binding"},
+                    NamespaceCase{"NameOfAMathFunction", "log.xml", "log_binding"},
+                    NamespaceCase{"NameOfACStruct", "tm.xml", "tm_binding"}),
     [](const testing::TestParamInfo<NamespaceCase>& info) { return info.param.name; });
 
 TEST(BindingNamesTest, AcceptAsNamespaceOnlyIdentifiersOutsideTheCodesOwn) {
   const std::pair<const char*, bool> cases[] = {
-      {"a", true},    {"a::b", true},       {"_x", true},   {"3mf", false}, {"a::3b", false},
-      {"std", false}, {"tessaform", false}, {"a::", false}, {"", false},    {"a-b", false}};
+      {"a", true},    {"a::b", true},       {"_x", true},    {"3mf", false},   {"a::3b", false},
+      {"std", false}, {"tessaform", false}, {"a::", false},  {"", false},      {"a-b", false},
+      {"EOF", false}, {"a::linux", false},  {"time", false}, {"a::time", true}};
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsNamespaceName(name), valid) << name;
 }
 
-TEST(BindingNamesTest, UndeclareTheDefaultNamespaceForElementsWithout) {
+// The writer undeclares the default namespace for it.
+TEST(BindingNamesTest, WriteElementsWithoutNamespaceWithoutPrefix) {
   const Binding binding = BindingOf({"<r xmlns='urn:r'><a xmlns=''>1</a></r>"});
   const BoundField& a = binding.types[binding.root].fields.front();
   EXPECT_EQ(a.written, "a");
-  EXPECT_TRUE(a.undeclaresDefault);
+  EXPECT_EQ(a.name.uri, "");
 }
 
 }  // namespace

@@ -24,7 +24,11 @@ void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
 
 std::string DriverSource(const TypedCase& c) {
   std::ostringstream s;
-  s << "#include <cstdio>\n#include \"" << c.fileStem << ".h\"\n"
+  // A program may include the C headers, and their macros, before the binding.
+  s << "#include <cassert>\n#include <cerrno>\n#include <cfloat>\n#include <cinttypes>\n"
+    << "#include <climits>\n#include <cmath>\n#include <csignal>\n#include <cstdio>\n"
+    << "#include <cstdlib>\n#include <ctime>\n#include <cwchar>\n"
+    << "#include \"" << c.fileStem << ".h\"\n"
     << "static int failures = 0;\n"
     << "#define CHECK(e) do { if (!(e)) { std::printf(\"failed: %s\\n\", #e); ++failures; } }"
        " while (0)\n"
@@ -149,6 +153,16 @@ CHECK(doc.e[1].i == INT64_MAX);
 CHECK(doc.e[0].d == 0.5);
 CHECK(doc.e[1].d == -2e-07);
 CHECK(doc.e[0].z == "007");)"},
+        // std::vector<bool> has no element to take the address of.
+        TypedCase{"RepeatedBools",
+                  {"<r><b>true</b><b>false</b><b>true</b><s><f>false</f><f>false</f></s>"
+                   "<s/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.b == std::vector<bool>({true, false, true}));
+CHECK(doc.s.size() == 2);
+CHECK(doc.s[0].f == std::vector<bool>({false, false}));
+CHECK(doc.s[1].f.empty());)"},
         TypedCase{"MixedContentAndCdata",
                   {"<doc><p class='x'>one <b>two</b> &amp; <!--c--><i>three</i></p>"
                    "<code><![CDATA[a < b]]></code></doc>"},
@@ -172,6 +186,12 @@ CHECK(doc.a.text == std::optional<std::string>("xy"));)"},
                   "SampleBinding",
                   R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
                      "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
+        TypedCase{"MarkupBesideAnAttributeOfItsName",
+                  {"<r><p markup='1'>one <b>two</b></p></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.markup_2 == 1);
+CHECK(doc.p.markup == "one <b>two</b>");)"},
         TypedCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p></p><p><!--c--></p></r>"},
                   "sample",
@@ -188,6 +208,15 @@ CHECK(doc.p[2].markup == "<!--c-->");)"},
 CHECK(doc.node.node.size() == 1);
 CHECK(doc.node.node[0].node[0].name == "c");
 CHECK(doc.node.node[0].node[0].node.empty());)"},
+        // Only one of the two items always holds <n>.
+        TypedCase{"TypesThatDifferInOptionality",
+                  {"<r><a><item><n>1</n></item></a><b><item><n>2</n></item><item/></b></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.a.item.n == 1);
+CHECK(doc.b.item.size() == 2);
+CHECK(doc.b.item[0].n == std::optional<std::int64_t>(2));
+CHECK(!doc.b.item[1].n);)"},
         TypedCase{"NamesThatAreNoIdentifiers",
                   {"<my-doc><class>1</class><std>2</std><my-field a-b='3'>x</my-field>"
                    "<text>t</text><R>r</R></my-doc>"},
@@ -199,6 +228,26 @@ CHECK(doc.my_field.a_b == 3);
 CHECK(doc.my_field.text == std::optional<std::string>("x"));
 CHECK(doc.text_2 == "t");
 CHECK(doc.R == "r");)"},
+        // Names that the C headers define as macros, as members and as types.
+        TypedCase{"NamesOfStandardMacros",
+                  {"<r EOF='1' errno='2' SIGINT='3'><ERANGE>4</ERANGE><SIZE_MAX>5</SIZE_MAX>"
+                   "<EINVAL/><NULL/><BUFSIZ/><INT64_MAX/><assert/><stdin/><HUGE_VAL/>"
+                   "<INFINITY/><EXIT_SUCCESS/><RAND_MAX/><CHAR_BIT/><FILENAME_MAX/><L_tmpnam/>"
+                   "<SEEK_SET/><TMP_MAX/><linux/><unix/><si_pid/><sa_handler/>"
+                   "<EOF k='6'/><NAN k='7'/><SIGINT k='8'/><E2BIG k='9'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.EOF_ == 1);
+CHECK(doc.errno_ == 2);
+CHECK(doc.SIGINT_ == 3);
+CHECK(doc.ERANGE_ == 4);
+CHECK(doc.SIZE_MAX_ == 5);
+CHECK(doc.L_tmpnam_ == "" && doc.linux_.empty() && doc.si_pid_.empty());
+CHECK(doc.EOF__2.k == 6);
+CHECK(doc.NAN_.k == 7);
+CHECK(doc.SIGINT__2.k == 8);
+CHECK(doc.E2BIG_.k == 9);
+CHECK(sizeof(sample::EOF_) == sizeof(sample::E2BIG_));)"},
         TypedCase{"NamespacesAndPrefixes",
                   {"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns:xsi='http://www.w3.org/2001/"
                    "XMLSchema-instance' xsi:schemaLocation='urn:a a.xsd'>"
@@ -222,6 +271,36 @@ CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
                   "sample",
                   "SampleBinding",
                   R"(CHECK(doc._1.a == "x");)"},
+        // Elements keep their namespace in a scope without the default.
+        TypedCase{"DefaultNamespaceBelowItsUndeclaration",
+                  {"<a:doc xmlns='urn:x' xmlns:a='urn:x'><ref xmlns=''><a:mode>v</a:mode>"
+                   "<c k='1'/></ref><mode>w</mode></a:doc>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.ref.mode == "v");
+CHECK(doc.ref.c.k == 1);
+CHECK(doc.mode == "w");)"},
+        TypedCase{"ChildUndeclaresTheDefaultNamespace",
+                  {"<r xmlns='urn:r'><a xmlns='' k='1'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.a.k == 1);)"},
+        // One type below parents with and without a default namespace.
+        TypedCase{"SharedTypeInTwoNamespaceScopes",
+                  {"<r xmlns='urn:r'><p><i n='1'/></p>"
+                   "<q xmlns=''><i xmlns='urn:r' n='2'/></q></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.p.i.n == 1);
+CHECK(doc.q.i.n == 2);)"},
+        // Two question marks in a literal would begin a trigraph.
+        TypedCase{"QuestionMarksInANamespace",
+                  {"<r xmlns='urn:x?\?=y?\?!z?\?/?\?'><v a='1'>t</v></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.v.a == 1);
+CHECK(doc.v.text == std::optional<std::string>("t"));
+CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::npos);)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
@@ -231,5 +310,32 @@ CHECK(doc.port[0] == "80");
 CHECK(!doc.host);)",
                   {"--namespace", "conf", "--list", "/cfg/port"}}),
     [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+// A binding compiled against the runtime header of another tessaform stops
+// at once and says what to do. The fake header in the binding's directory
+// comes first, as the binding includes it in quotes.
+TEST(TypedBindingRuntimeTest, RefusesToCompileAgainstAnotherRuntime) {
+  const std::pair<const char*, const char*> runtimes[] = {
+      {"from before the check", ""},
+      {"older", "#define TESSAFORM_BINDING_RUNTIME 0\n"},
+      {"newer", "#define TESSAFORM_BINDING_RUNTIME 1000000\n"}};
+  for (const auto& [name, header] : runtimes) {
+    TempDir dir;
+    dir.Write("sample.xml", "<r a='1'/>");
+    ASSERT_EQ(RunProgram(TESSAFORM_EXE, {"--typed", "sample.xml"}, dir.path()).status, 0);
+    dir.Write("tessaform_binding.h", std::string("#pragma once\n") + header);
+    dir.Write("use.cpp", "#include \"SampleBinding.h\"\n");
+    const RunResult build = Shell(std::string(TESSAFORM_CXX) + " -fsyntax-only " +
+                                      TESSAFORM_PARSER_CFLAGS + " -I. use.cpp 2>&1",
+                                  dir.path());
+    EXPECT_NE(build.status, 0) << name;
+    EXPECT_NE(build.out.find("this binding was generated for runtime"), std::string::npos)
+        << name << ": " << build.out;
+    EXPECT_NE(build.out.find("regenerate it with the tessaform that installed that "
+                             "tessaform_binding.h"),
+              std::string::npos)
+        << name;
+  }
+}
 
 }  // namespace
