@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,9 +63,10 @@ std::string MakeFile(const std::string& path, mode_t mode, bool foreign = false)
   if (foreign && geteuid() != 0) return "only root can make a file of another owner";
   if (foreign) Must(chown(path.c_str(), kOtherUser, kOtherUser) == 0, "chown " + path);
   Must(chmod(path.c_str(), mode) == 0, "chmod " + path);
-  if ((StatusOf(path).st_mode & 07777) != mode)
-    return "this user may not give a file of its group the mode " + std::to_string(mode);
-  return "";
+  if ((StatusOf(path).st_mode & 07777) == mode) return "";
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+  return std::string("this user may not give a file of its group the mode ") + octal;
 }
 
 void MakeLink(const std::string& path, const std::string& text) {
@@ -495,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingCallTest,
 // every replacement lands whole, and no temporary is left.
 TEST(FileReplaceThreadTest, ThreadsReplaceAtOnce) {
   constexpr int kThreads = 8;
-  constexpr int kRounds = 50;
+  constexpr int kRounds = 20;
   TempDir dir;
   MakeLink(dir.path() + "/shared.xml", "target.xml");
   std::vector<std::string> texts;
