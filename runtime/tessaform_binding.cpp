@@ -802,8 +802,8 @@ void XmlWriter::NewLine() {
 // ---------------------------------------------------------------- files
 
 void WriteFile(const std::string& path, const std::string& content) {
-  const int failure = ReplaceFile(path, content);
-  if (failure != 0) throw WriteError("cannot write " + path + ": " + std::strerror(failure));
+  const ReplaceResult result = ReplaceFile(path, content);
+  if (result.error != 0) throw WriteError("cannot write " + path + ": " + result.reason);
 }
 
 }  // namespace detail

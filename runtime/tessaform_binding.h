@@ -167,9 +167,10 @@ class XmlWriter {
   bool hasText_ = false;
 };
 
-// Replaces the file at `path` with `content`, or throws WriteError and
-// leaves the previous file as it was: the content goes to a temporary file
-// in the same directory first.
+// Replaces the file at `path`, or the file a symlink there names, with
+// `content`, keeping its mode and owner; or throws WriteError naming `path`
+// and what stood in the way, and leaves the previous file as it was: the
+// content goes to a temporary file in the same directory first.
 void WriteFile(const std::string& path, const std::string& content);
 
 }  // namespace detail

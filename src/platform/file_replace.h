@@ -5,9 +5,21 @@
 
 #include <string>
 
-// Replaces the file at `path` with `content`. The content goes to a new
-// file in the same directory first and is renamed over the old one, so that
-// a failure leaves the previous file as it was and no temporary file.
-// Returns 0, or the errno of the step that failed. Threads may replace
-// files at once.
-int ReplaceFile(const std::string& path, const std::string& content);
+// How a replacement ended: `error` is 0, or the errno of the step that
+// failed, and `reason` then says in words what stood in the way, to follow
+// "cannot write PATH: ".
+struct ReplaceResult {
+  int error = 0;
+  std::string reason;
+};
+
+// Replaces the file at `path` with `content`. A symlink at `path` is
+// followed to the file it names, which is created when missing. The content
+// goes to a new file in that file's directory first, with the old file's
+// mode and, where the process may set them, its owner and group; it is
+// synced and renamed over the old one, and the directory is synced, so that
+// a failure, or a crash of the system, leaves the previous file or the new
+// one and no temporary file. A name of something other than a regular file,
+// such as a directory (EISDIR) or a FIFO or device (EINVAL), is refused
+// before anything is touched. Threads may replace files at once.
+ReplaceResult ReplaceFile(const std::string& path, const std::string& content);

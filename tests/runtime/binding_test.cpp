@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "NotesBinding.h"
@@ -575,6 +577,29 @@ TEST_F(BindingWriteFailureTest, NameIsADirectoryOrItsDirectoryIsMissing) {
   EXPECT_THROW(orders::Write(FixtureOrders(), dir_.path() + "/none/orders.xml"),
                tessaform::WriteError);
   std::filesystem::remove(dir_.path() + "/sub");
+  ExpectOldFileKept();
+}
+
+TEST_F(BindingWriteFailureTest, SaysWhatIsInTheWay) {
+  const std::string fifo = dir_.path() + "/pipe";
+  const std::string sub = dir_.path() + "/sub";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "cannot write " + fifo + ": it is not a regular file"},
+      {sub, "cannot write " + sub + ": it is a directory"}};
+  for (const auto& [path, message] : cases) {
+    try {
+      tf::WriteFile(path, "new");
+      ADD_FAILURE() << "wrote " << path;
+    } catch (const tessaform::WriteError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_empty(sub));
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(sub);
   ExpectOldFileKept();
 }
 
