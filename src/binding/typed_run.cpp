@@ -1,7 +1,6 @@
 #include "binding/typed_run.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
 
@@ -33,8 +32,8 @@ std::vector<TypedSample> SampleFiles(const std::vector<std::string>& paths) {
 std::string WriteFiles(const std::vector<GeneratedFile>& files, const std::string& directory) {
   for (const GeneratedFile& file : files) {
     const std::string path = directory.empty() ? file.name : directory + "/" + file.name;
-    if (const int error = ReplaceFile(path, file.content))
-      return Line("cannot write " + path + ": " + std::strerror(error));
+    const ReplaceResult result = ReplaceFile(path, file.content);
+    if (result.error != 0) return Line("cannot write " + path + ": " + result.reason);
   }
   return "";
 }

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                            mkdir((dir.path() + "/OrdersBinding.h").c_str(), 0755);
                            return Args({"--typed", "orders.xml"});
                          },
-                         "tessaform: cannot write ./OrdersBinding.h: Is a directory\n",
+                         "tessaform: cannot write ./OrdersBinding.h: it is a directory\n",
                          1,
                          {}}),
     [](const testing::TestParamInfo<TypedCommandCase>& info) { return info.param.name; });

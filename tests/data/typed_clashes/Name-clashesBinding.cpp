@@ -21,12 +21,14 @@ const tf::FieldTable kAItemFields[] = {
   {tf::FieldTable::kAttribute, "", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::AItem*>(o)->name; },
    nullptr,
+   nullptr,
    nullptr},
 };
 const tf::TypeTable kAItemType = {kAItemFields, 1};
 const tf::FieldTable kAFields[] = {
   {tf::FieldTable::kElement, "", "item", true, false, tf::ValueType::kString, &kAItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::A*>(o)->item; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -35,9 +37,11 @@ const tf::FieldTable kBItemFields[] = {
   {tf::FieldTable::kAttribute, "", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::BItem*>(o)->name; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kAttribute, "", "size", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::BItem*>(o)->size; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -46,12 +50,14 @@ const tf::FieldTable kBFields[] = {
   {tf::FieldTable::kElement, "", "item", true, false, tf::ValueType::kString, &kBItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::B*>(o)->item; },
    nullptr,
+   nullptr,
    nullptr},
 };
 const tf::TypeTable kBType = {kBFields, 1};
 const tf::FieldTable kCFields[] = {
   {tf::FieldTable::kElement, "", "item", true, false, tf::ValueType::kString, &kAItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::C*>(o)->item; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -60,9 +66,11 @@ const tf::FieldTable kNodeFields[] = {
   {tf::FieldTable::kAttribute, "", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->name; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "node", false, true, tf::ValueType::kString, &kNodeType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->node.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::name_clashes::Node*>(o)->node.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Node*>(o)->node; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -71,49 +79,61 @@ const tf::FieldTable kSectionFields[] = {
   {tf::FieldTable::kAttribute, "", "id", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kAttribute, "", "Section", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->Section_2.emplace(); },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "id", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id_2; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "text", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->text_2; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "markup", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->markup_2; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "class", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->class_; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "std", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->std_2; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "int", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->int_; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "a", true, false, tf::ValueType::kString, &kAType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->a; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "b", true, false, tf::ValueType::kString, &kBType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->b; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "c", true, false, tf::ValueType::kString, &kCType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->c; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "node", true, false, tf::ValueType::kString, &kNodeType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->node; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -121,6 +141,7 @@ const tf::TypeTable kSectionType = {kSectionFields, 12};
 const tf::FieldTable kCatalogFields[] = {
   {tf::FieldTable::kElement, "", "section", false, true, tf::ValueType::kString, &kSectionType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Catalog*>(o)->section.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::name_clashes::Catalog*>(o)->section.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Catalog*>(o)->section; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -128,9 +149,8 @@ const tf::TypeTable kCatalogType = {kCatalogFields, 1};
 const tf::RootTable kRoot = {"", "catalog", &kCatalogType};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -145,53 +165,53 @@ void WriteElement(tf::XmlWriter& w, const ::name_clashes::Section& v);
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::Catalog& v);
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::AItem& v) {
-  w.Open("item");
+  w.Open("item", "");
   w.Attribute("name", v.name);
   w.Close("item");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::A& v) {
-  w.Open("a");
+  w.Open("a", "");
   WriteElement(w, v.item);
   w.Close("a");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::BItem& v) {
-  w.Open("item");
+  w.Open("item", "");
   w.Attribute("name", v.name);
   w.Attribute("size", v.size);
   w.Close("item");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::B& v) {
-  w.Open("b");
+  w.Open("b", "");
   WriteElement(w, v.item);
   w.Close("b");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::C& v) {
-  w.Open("c");
+  w.Open("c", "");
   WriteElement(w, v.item);
   w.Close("c");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::Node& v) {
-  w.Open("node");
+  w.Open("node", "");
   w.Attribute("name", v.name);
   for (const auto& e : v.node) WriteElement(w, e);
   w.Close("node");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::Section& v) {
-  w.Open("section");
+  w.Open("section", "");
   w.Attribute("id", v.id);
   if (v.Section_2) w.Attribute("Section", *v.Section_2);
-  WriteValue(w, "id", false, v.id_2);
-  WriteValue(w, "text", false, v.text_2);
-  WriteValue(w, "markup", false, v.markup_2);
-  WriteValue(w, "class", false, v.class_);
-  WriteValue(w, "std", false, v.std_2);
-  WriteValue(w, "int", false, v.int_);
+  WriteValue(w, "id", "", v.id_2);
+  WriteValue(w, "text", "", v.text_2);
+  WriteValue(w, "markup", "", v.markup_2);
+  WriteValue(w, "class", "", v.class_);
+  WriteValue(w, "std", "", v.std_2);
+  WriteValue(w, "int", "", v.int_);
   WriteElement(w, v.a);
   WriteElement(w, v.b);
   WriteElement(w, v.c);
@@ -200,7 +220,7 @@ void WriteElement(tf::XmlWriter& w, const ::name_clashes::Section& v) {
 }
 
 void WriteElement(tf::XmlWriter& w, const ::name_clashes::Catalog& v) {
-  w.Open("catalog");
+  w.Open("catalog", "");
   for (const auto& e : v.section) WriteElement(w, e);
   w.Close("catalog");
 }
@@ -271,6 +291,16 @@ Catalog ReadEachSection(const std::string& path, const std::function<void(const 
   const ::tessaform::detail::RecordStream stream{&tessaform_internal::kCatalogFields[0],
       [&](void* record) { onRecord(*static_cast<const ::name_clashes::Section*>(record)); }};
   ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+Catalog ReadEachSectionString(std::string_view xml,
+    const std::function<void(const Section&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  Catalog document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kCatalogFields[0],
+      [&](void* record) { onRecord(*static_cast<const ::name_clashes::Section*>(record)); }};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -13,6 +13,10 @@
 
 #include "tessaform_binding.h"
 
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
+#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
+
 namespace name_clashes {
 
 struct AItem;
@@ -91,8 +95,12 @@ bool operator!=(const Catalog& a, const Catalog& b);
 Catalog Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Catalog ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
 // Hands each /catalog/section to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest.
+// of them: the document returned holds all the rest. ReadEachSection reads a
+// file, ReadEachSectionString a text.
 Catalog ReadEachSection(const std::string& path, const std::function<void(const Section&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+Catalog ReadEachSectionString(std::string_view xml,
+    const std::function<void(const Section&)>& onRecord,
     const ::tessaform::ReadOptions& options = {});
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Catalog& document, const std::string& path);

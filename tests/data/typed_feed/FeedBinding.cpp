@@ -17,9 +17,11 @@ const tf::FieldTable kTitleFields[] = {
   {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->lang; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kText, "", "", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->text; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -28,6 +30,7 @@ const tf::FieldTable kSummaryFields[] = {
   {tf::FieldTable::kMarkup, "", "", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Summary*>(o)->markup; },
    nullptr,
+   nullptr,
    nullptr},
 };
 const tf::TypeTable kSummaryType = {kSummaryFields, 1};
@@ -35,29 +38,36 @@ const tf::FieldTable kEntryFields[] = {
   {tf::FieldTable::kAttribute, "urn:example:meta", "rank", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->rank; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:feed", "title", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:meta", "title", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title_2.emplace(); },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:meta", "tag", false, true, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->tag.emplace_back(); },
+   nullptr,
    nullptr,
    [](void* o, std::size_t n) { auto& v = static_cast<::feed::Entry*>(o)->tag; if (v.size() == v.capacity()) v.reserve(n); }},
   {tf::FieldTable::kElement, "urn:example:feed", "summary", true, false, tf::ValueType::kString, &kSummaryType,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->summary; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:feed", "body", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->body; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "local", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->local; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -66,13 +76,16 @@ const tf::FieldTable kFeedFields[] = {
   {tf::FieldTable::kElement, "urn:example:feed", "title", true, false, tf::ValueType::kString, &kTitleType,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->title; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:meta", "updated", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->updated; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:feed", "entry", false, true, tf::ValueType::kString, &kEntryType,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->entry.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::feed::Feed*>(o)->entry.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::feed::Feed*>(o)->entry; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -80,9 +93,8 @@ const tf::TypeTable kFeedType = {kFeedFields, 3};
 const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -93,37 +105,36 @@ void WriteElement(tf::XmlWriter& w, const ::feed::Entry& v);
 void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v);
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Title& v) {
-  w.Open("title");
+  w.Open("title", "urn:example:feed");
   w.Attribute("xml:lang", v.lang);
   w.Text(v.text);
   w.Close("title");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Summary& v) {
-  w.Open("summary");
+  w.Open("summary", "urn:example:feed");
   w.Markup(v.markup);
   w.Close("summary");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Entry& v) {
-  w.Open("entry");
+  w.Open("entry", "urn:example:feed");
   w.Attribute("m:rank", v.rank);
-  WriteValue(w, "title", false, v.title);
-  if (v.title_2) WriteValue(w, "m:title", false, *v.title_2);
-  for (const auto& e : v.tag) WriteValue(w, "m:tag", false, e);
+  WriteValue(w, "title", "urn:example:feed", v.title);
+  if (v.title_2) WriteValue(w, "m:title", "urn:example:meta", *v.title_2);
+  for (const auto& e : v.tag) WriteValue(w, "m:tag", "urn:example:meta", e);
   WriteElement(w, v.summary);
-  WriteValue(w, "body", false, v.body);
-  WriteValue(w, "local", true, v.local);
+  WriteValue(w, "body", "urn:example:feed", v.body);
+  WriteValue(w, "local", "", v.local);
   w.Close("entry");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v) {
-  w.Open("feed");
-  w.Namespace("", "urn:example:feed");
+  w.Open("feed", "urn:example:feed");
   w.Namespace("m", "urn:example:meta");
   w.Namespace("alt", "urn:example:meta");
   WriteElement(w, v.title);
-  WriteValue(w, "m:updated", false, v.updated);
+  WriteValue(w, "m:updated", "urn:example:meta", v.updated);
   for (const auto& e : v.entry) WriteElement(w, e);
   w.Close("feed");
 }
@@ -174,6 +185,16 @@ Feed ReadEachEntry(const std::string& path, const std::function<void(const Entry
   const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
       [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
   ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+Feed ReadEachEntryString(std::string_view xml,
+    const std::function<void(const Entry&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  Feed document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
+      [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

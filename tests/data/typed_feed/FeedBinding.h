@@ -13,6 +13,10 @@
 
 #include "tessaform_binding.h"
 
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
+#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
+
 namespace feed {
 
 struct Title;
@@ -59,8 +63,12 @@ bool operator!=(const Feed& a, const Feed& b);
 Feed Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Feed ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
 // Hands each /feed/entry to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest.
+// of them: the document returned holds all the rest. ReadEachEntry reads a
+// file, ReadEachEntryString a text.
 Feed ReadEachEntry(const std::string& path, const std::function<void(const Entry&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+Feed ReadEachEntryString(std::string_view xml,
+    const std::function<void(const Entry&)>& onRecord,
     const ::tessaform::ReadOptions& options = {});
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Feed& document, const std::string& path);

@@ -19,9 +19,11 @@ const tf::FieldTable kPriceFields[] = {
   {tf::FieldTable::kAttribute, "", "cur", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->cur; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kText, "", "", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->text.emplace(); },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -30,9 +32,11 @@ const tf::FieldTable kItemFields[] = {
   {tf::FieldTable::kAttribute, "", "sku", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->sku; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kAttribute, "", "qty", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->qty; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -40,6 +44,7 @@ const tf::TypeTable kItemType = {kItemFields, 2};
 const tf::FieldTable kItemsFields[] = {
   {tf::FieldTable::kElement, "", "item", false, true, tf::ValueType::kString, &kItemType,
    [](void* o) -> void* { return &static_cast<::shop::Items*>(o)->item.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::shop::Items*>(o)->item.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::shop::Items*>(o)->item; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -48,9 +53,11 @@ const tf::FieldTable kGiftFields[] = {
   {tf::FieldTable::kAttribute, "", "wrap", true, false, tf::ValueType::kBool, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->wrap; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kText, "", "", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->text; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -59,45 +66,56 @@ const tf::FieldTable kOrderFields[] = {
   {tf::FieldTable::kAttribute, "", "id", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->id; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kAttribute, "", "paid", false, false, tf::ValueType::kBool, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->paid.emplace(); },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "customer", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->customer; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "placed", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->placed.emplace(); },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "amount", true, false, tf::ValueType::kDouble, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->amount; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->discount; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "price", true, false, tf::ValueType::kString, &kPriceType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->price; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "items", true, false, tf::ValueType::kString, &kItemsType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->items; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "note", false, true, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->note.emplace_back(); },
    nullptr,
+   nullptr,
    [](void* o, std::size_t n) { auto& v = static_cast<::shop::Order*>(o)->note; if (v.size() == v.capacity()) v.reserve(n); }},
   {tf::FieldTable::kElement, "", "code", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->code; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "gift", false, false, tf::ValueType::kString, &kGiftType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->gift.emplace(); },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -105,6 +123,7 @@ const tf::TypeTable kOrderType = {kOrderFields, 11};
 const tf::FieldTable kOrdersFields[] = {
   {tf::FieldTable::kElement, "", "order", false, true, tf::ValueType::kString, &kOrderType,
    [](void* o) -> void* { return &static_cast<::shop::Orders*>(o)->order.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::shop::Orders*>(o)->order.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::shop::Orders*>(o)->order; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -112,9 +131,8 @@ const tf::TypeTable kOrdersType = {kOrdersFields, 1};
 const tf::RootTable kRoot = {"", "orders", &kOrdersType};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -127,50 +145,50 @@ void WriteElement(tf::XmlWriter& w, const ::shop::Order& v);
 void WriteElement(tf::XmlWriter& w, const ::shop::Orders& v);
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Price& v) {
-  w.Open("price");
+  w.Open("price", "");
   w.Attribute("cur", v.cur);
   if (v.text) w.Text(*v.text);
   w.Close("price");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Item& v) {
-  w.Open("item");
+  w.Open("item", "");
   w.Attribute("sku", v.sku);
   w.Attribute("qty", v.qty);
   w.Close("item");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Items& v) {
-  w.Open("items");
+  w.Open("items", "");
   for (const auto& e : v.item) WriteElement(w, e);
   w.Close("items");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Gift& v) {
-  w.Open("gift");
+  w.Open("gift", "");
   w.Attribute("wrap", v.wrap);
   w.Text(v.text);
   w.Close("gift");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Order& v) {
-  w.Open("order");
+  w.Open("order", "");
   w.Attribute("id", v.id);
   if (v.paid) w.Attribute("paid", *v.paid);
-  WriteValue(w, "customer", false, v.customer);
-  if (v.placed) WriteValue(w, "placed", false, *v.placed);
-  WriteValue(w, "amount", false, v.amount);
-  WriteValue(w, "discount", false, v.discount);
+  WriteValue(w, "customer", "", v.customer);
+  if (v.placed) WriteValue(w, "placed", "", *v.placed);
+  WriteValue(w, "amount", "", v.amount);
+  WriteValue(w, "discount", "", v.discount);
   WriteElement(w, v.price);
   WriteElement(w, v.items);
-  for (const auto& e : v.note) WriteValue(w, "note", false, e);
-  WriteValue(w, "code", false, v.code);
+  for (const auto& e : v.note) WriteValue(w, "note", "", e);
+  WriteValue(w, "code", "", v.code);
   if (v.gift) WriteElement(w, *v.gift);
   w.Close("order");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Orders& v) {
-  w.Open("orders");
+  w.Open("orders", "");
   for (const auto& e : v.order) WriteElement(w, e);
   w.Close("orders");
 }
@@ -233,6 +251,16 @@ Orders ReadEachOrder(const std::string& path, const std::function<void(const Ord
   const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
       [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
   ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+Orders ReadEachOrderString(std::string_view xml,
+    const std::function<void(const Order&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  Orders document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
+      [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -13,6 +13,10 @@
 
 #include "tessaform_binding.h"
 
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
+#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
+
 namespace shop {
 
 struct Price;
@@ -77,8 +81,12 @@ bool operator!=(const Orders& a, const Orders& b);
 Orders Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Orders ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
 // Hands each /orders/order to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest.
+// of them: the document returned holds all the rest. ReadEachOrder reads a
+// file, ReadEachOrderString a text.
 Orders ReadEachOrder(const std::string& path, const std::function<void(const Order&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+Orders ReadEachOrderString(std::string_view xml,
+    const std::function<void(const Order&)>& onRecord,
     const ::tessaform::ReadOptions& options = {});
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Orders& document, const std::string& path);

@@ -16,9 +16,11 @@ const tf::FieldTable kPluginFields[] = {
   {tf::FieldTable::kAttribute, "", "enabled", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->enabled; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kText, "", "", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->text; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -26,6 +28,7 @@ const tf::TypeTable kPluginType = {kPluginFields, 2};
 const tf::FieldTable kPluginsFields[] = {
   {tf::FieldTable::kElement, "", "plugin", false, true, tf::ValueType::kString, &kPluginType,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugins*>(o)->plugin.emplace_back(); },
+   nullptr,
    [](void* o) { static_cast<::app_settings::Plugins*>(o)->plugin.pop_back(); },
    [](void* o, std::size_t n) { auto& v = static_cast<::app_settings::Plugins*>(o)->plugin; if (v.size() == v.capacity()) v.reserve(n); }},
 };
@@ -34,25 +37,31 @@ const tf::FieldTable kSettingsFields[] = {
   {tf::FieldTable::kAttribute, "", "version", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->version; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "debug", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->debug; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "port", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->port; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "ratio", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->ratio; },
+   nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->name; },
    nullptr,
+   nullptr,
    nullptr},
   {tf::FieldTable::kElement, "", "plugins", true, false, tf::ValueType::kString, &kPluginsType,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->plugins; },
+   nullptr,
    nullptr,
    nullptr},
 };
@@ -60,9 +69,8 @@ const tf::TypeTable kSettingsType = {kSettingsFields, 6};
 const tf::RootTable kRoot = {"", "settings", &kSettingsType};
 
 template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, bool undeclaresDefault, const Value& value) {
-  w.Open(name);
-  if (undeclaresDefault) w.Namespace("", "");
+void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
+  w.Open(name, uri);
   w.Text(value);
   w.Close(name);
 }
@@ -72,25 +80,25 @@ void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugins& v);
 void WriteElement(tf::XmlWriter& w, const ::app_settings::Settings& v);
 
 void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugin& v) {
-  w.Open("plugin");
+  w.Open("plugin", "");
   w.Attribute("enabled", v.enabled);
   w.Text(v.text);
   w.Close("plugin");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugins& v) {
-  w.Open("plugins");
+  w.Open("plugins", "");
   for (const auto& e : v.plugin) WriteElement(w, e);
   w.Close("plugins");
 }
 
 void WriteElement(tf::XmlWriter& w, const ::app_settings::Settings& v) {
-  w.Open("settings");
+  w.Open("settings", "");
   w.Attribute("version", v.version);
-  WriteValue(w, "debug", false, v.debug);
-  WriteValue(w, "port", false, v.port);
-  WriteValue(w, "ratio", false, v.ratio);
-  WriteValue(w, "name", false, v.name);
+  WriteValue(w, "debug", "", v.debug);
+  WriteValue(w, "port", "", v.port);
+  WriteValue(w, "ratio", "", v.ratio);
+  WriteValue(w, "name", "", v.name);
   WriteElement(w, v.plugins);
   w.Close("settings");
 }
@@ -134,6 +142,16 @@ Settings ReadEachPlugin(const std::string& path, const std::function<void(const 
   const ::tessaform::detail::RecordStream stream{&tessaform_internal::kPluginsFields[0],
       [&](void* record) { onRecord(*static_cast<const ::app_settings::Plugin*>(record)); }};
   ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
+  return document;
+}
+
+Settings ReadEachPluginString(std::string_view xml,
+    const std::function<void(const Plugin&)>& onRecord,
+    const ::tessaform::ReadOptions& options) {
+  Settings document{};
+  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kPluginsFields[0],
+      [&](void* record) { onRecord(*static_cast<const ::app_settings::Plugin*>(record)); }};
+  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -13,6 +13,10 @@
 
 #include "tessaform_binding.h"
 
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
+#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#endif
+
 namespace app_settings {
 
 struct Plugin;
@@ -49,8 +53,12 @@ bool operator!=(const Settings& a, const Settings& b);
 Settings Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Settings ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
 // Hands each /settings/plugins/plugin to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest.
+// of them: the document returned holds all the rest. ReadEachPlugin reads a
+// file, ReadEachPluginString a text.
 Settings ReadEachPlugin(const std::string& path, const std::function<void(const Plugin&)>& onRecord,
+    const ::tessaform::ReadOptions& options = {});
+Settings ReadEachPluginString(std::string_view xml,
+    const std::function<void(const Plugin&)>& onRecord,
     const ::tessaform::ReadOptions& options = {});
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Settings& document, const std::string& path);
