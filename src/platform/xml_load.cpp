@@ -100,19 +100,25 @@ bool IsInEntity(ReportedError error, xmlParserCtxtPtr documentParser) {
   return error->ctxt && (error->ctxt != documentParser || documentParser->inputNr > 1);
 }
 
+#ifdef XML_MAX_LOOKUP_LIMIT
+constexpr std::size_t kLookupLimit = XML_MAX_LOOKUP_LIMIT;
+#else
+constexpr std::size_t kLookupLimit = 10000000;  // as libxml2 2.9 defines it
+#endif
+
 // A bound that libxml2 reports in its own words is told with its figure.
 std::string BoundMessageOf(ReportedError error) {
   if (IsAttributeTooLong(error))
     return "an attribute value is longer than " + std::to_string(kMaxTextLength) +
            " bytes, libxml2's bound";
   std::string message = MessageOf(error);
-#ifdef XML_MAX_LOOKUP_LIMIT
-  // libxml2 2.9 also refuses a start tag longer than it looks ahead, and so
-  // a long attribute value in it, in these words.
-  if (message.find("Huge input lookup") != std::string::npos)
-    message = "markup longer than " + std::to_string(XML_MAX_LOOKUP_LIMIT) +
-              " bytes, libxml2's bound (" + message + ")";
-#endif
+  // libxml2 also refuses a start tag longer than it looks ahead, and so a
+  // long attribute value in it: 2.9 in these words, later ones in others
+  // that advise an option which would lift every bound.
+  for (const char* words : {"Huge input lookup", "Buffer size limit exceeded"}) {
+    if (message.find(words) != std::string::npos)
+      message = "markup longer than " + std::to_string(kLookupLimit) + " bytes, libxml2's bound";
+  }
   return message;
 }
 

@@ -62,6 +62,7 @@ struct SamplesCase {
   std::vector<std::string> contents;
   std::string failure;  // after the failing sample's name, or "" for success
   std::size_t failing = 0;
+  bool onlyTheLine = false;  // libxml2's words here differ from version to version
 };
 
 void PrintTo(const SamplesCase& c, std::ostream* out) { *out << c.name; }
@@ -84,8 +85,13 @@ TEST_P(InMemorySamplesTest, GiveWhatTheirFilesGive) {
       GetParam().failure.empty()
           ? ""
           : "tessaform: " + files[GetParam().failing].name + GetParam().failure;
-  EXPECT_EQ(fromFiles.failure, expected);
-  EXPECT_EQ(fromMemory.failure, expected);
+  if (GetParam().onlyTheLine) {
+    EXPECT_EQ(fromFiles.failure.rfind(expected, 0), 0u) << fromFiles.failure;
+    EXPECT_EQ(fromFiles.failure.find('\n'), std::string::npos) << fromFiles.failure;
+  } else {
+    EXPECT_EQ(fromFiles.failure, expected);
+  }
+  EXPECT_EQ(fromMemory.failure, fromFiles.failure);
   EXPECT_EQ(fromMemory.files.size(), expected.empty() ? 2u : 0u);
   ExpectSameFiles(fromMemory, fromFiles);
 }
@@ -104,11 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         SamplesCase{"NotWellFormed",
                     {"<orders>\n<order>\n</orders>\n"},
                     ":3: Opening and ending tag mismatch: order line 2 and orders"},
-        // libxml2's message breaks the line before the bytes.
-        SamplesCase{
-            "NotUtf8",
-            {"<r>\n\xe9</r>"},
-            ":2: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F 0x72"},
+        // libxml2 2.9's message breaks the line before the bytes.
+        SamplesCase{"NotUtf8", {"<r>\n\xe9</r>"}, ":2: ", 0, true},
         SamplesCase{"OtherDocumentElement",
                     {"<orders/>", "<?xml version='1.0'?>\n<invoices/>"},
                     ":2: its document element <invoices> is not <orders> as in the first sample",
