@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -271,6 +272,20 @@ std::string Describe(const Value& value) {
   return value.path + " " + value.field + " \"" + Shown(value.text) + "\"";
 }
 
+// What sort of difference: a value under another name (an element that
+// lost its namespace), another value of one field, or one lost or added.
+std::string DifferenceCause(const std::vector<Value>& lost, const std::vector<Value>& added) {
+  for (const Value& was : lost) {
+    for (const Value& is : added)
+      if (was.field == is.field && was.text == is.text) return "a value under another path";
+  }
+  for (const Value& was : lost) {
+    for (const Value& is : added)
+      if (was.path == is.path && was.field == is.field) return "a value changed";
+  }
+  return lost.empty() ? "a value added" : "a value lost";
+}
+
 // Where the values of the sample and of its written document differ, or "".
 // Order is not compared yet: an order check compares the kept values
 // before they are sorted.
@@ -282,7 +297,8 @@ std::string ValueDifference(std::vector<Value> sample, std::vector<Value> writte
                       std::back_inserter(lost));
   std::set_difference(written.begin(), written.end(), sample.begin(), sample.end(),
                       std::back_inserter(added));
-  std::string difference;
+  if (lost.empty() && added.empty()) return "";
+  std::string difference = DifferenceCause(lost, added) + ":";
   for (std::size_t i = 0; i < lost.size() && i < 3; ++i) difference += " lost " + Describe(lost[i]);
   for (std::size_t i = 0; i < added.size() && i < 3; ++i)
     difference += " added " + Describe(added[i]);
@@ -402,7 +418,8 @@ class Batch {
     for (const std::string& sample : run.family.samples) run.readings.push_back(ReadValues(sample));
     run.refused = std::any_of(run.readings.begin(), run.readings.end(),
                               [](const Reading& reading) { return !reading.wellFormed; });
-    const GeneratedBinding binding = GenerateBinding(paths, {name, {}, run.family.stringsOnly});
+    const GeneratedBinding binding =
+        GenerateBinding(paths, {name, run.family.lists, run.family.stringsOnly});
     if (run.refused && binding.failure.empty())
       run.failures["generator"] = "makes a binding of a sample that libxml2 refuses";
     if (!binding.failure.empty() && !run.refused) run.failures["generator"] = binding.failure;
@@ -476,8 +493,8 @@ class Batch {
     const Reading written = ReadValues(ReadFile(dir_.path() + "/" + sample + ".written"));
     const std::string difference = written.wellFormed ? ValueDifference(rules.Kept(original.values),
                                                                         rules.Kept(written.values))
-                                                      : " the written document is not well-formed";
-    if (!difference.empty()) run.failures.emplace("values", sample + ":" + difference);
+                                                      : "the written document is not well-formed";
+    if (!difference.empty()) run.failures.emplace("values", sample + ": " + difference);
   }
 
   TempDir dir_;
@@ -490,12 +507,25 @@ unsigned EnvNumber(const char* name, unsigned otherwise) {
 }
 
 std::string Report(const FamilyRun& run) {
-  std::string report = run.family.name + (run.family.stringsOnly ? " (--strings)" : "") +
-                       " (TESSAFORM_SEED=" + run.family.name.substr(1) + " TESSAFORM_FAMILIES=1)\n";
+  std::string report = run.family.name + (run.family.stringsOnly ? " --strings" : "");
+  for (const std::string& list : run.family.lists) report += " --list " + list;
+  report += " (TESSAFORM_SEED=" + run.family.name.substr(1) + " TESSAFORM_FAMILIES=1)\n";
   for (const auto& [kind, detail] : run.failures) report += "  " + kind + ": " + detail + "\n";
   for (std::size_t i = 0; i < run.samples.size(); ++i)
     report += "  --- " + run.samples[i] + "\n" + run.family.samples[i];
   return report;
+}
+
+// What a failure says without its places and names, to count failures
+// alike together.
+std::string Cause(const std::string& detail) {
+  static const std::regex kSample(R"(^\S+\.xml:\d*:? )");
+  static const std::regex kPlace(R"(^.*?(error: |line \d+, column \d+, in \S+: ))");
+  static const std::regex kQuoted(R"(‘[^’]*’|<[^>]*>|"[^"]*"|'[^']*')");
+  const std::string line = std::regex_replace(detail.substr(0, detail.find('\n')), kSample, "");
+  std::smatch place;
+  const std::string said = std::regex_search(line, place, kPlace) ? place.suffix().str() : line;
+  return std::regex_replace(said.substr(0, said.find(':')), kQuoted, "_");
 }
 
 struct Tally {
@@ -510,7 +540,7 @@ struct Tally {
     documents += static_cast<unsigned>(run.samples.size());
     failed += run.failures.empty() ? 0 : 1;
     refused += run.refused ? 1 : 0;
-    for (const auto& failure : run.failures) ++byKind[failure.first];
+    for (const auto& [kind, detail] : run.failures) ++byKind[kind + " (" + Cause(detail) + ")"];
   }
 
   std::string Summary() const {
@@ -524,7 +554,6 @@ struct Tally {
 };
 
 constexpr unsigned kBatchSize = 20;
-constexpr unsigned kReportedFamilies = 20;  // in full; the others only count
 
 TEST(TypedFamiliesTest, RandomFamiliesKeepEveryValue) {
   const unsigned firstSeed = EnvNumber("TESSAFORM_SEED", 1);
@@ -535,7 +564,7 @@ TEST(TypedFamiliesTest, RandomFamiliesKeepEveryValue) {
     Batch batch(firstSeed + done, std::min(kBatchSize, count - done));
     for (const FamilyRun& run : batch.Run()) {
       tally.Add(run);
-      if (!run.failures.empty() && tally.failed <= kReportedFamilies) ADD_FAILURE() << Report(run);
+      if (!run.failures.empty()) ADD_FAILURE() << Report(run);
     }
   }
   const auto seconds =

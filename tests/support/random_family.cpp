@@ -39,8 +39,8 @@ const char kXmlUri[] = "http://www.w3.org/XML/1998/namespace";
 
 // A family takes the plain names and some of the hazard classes, so that
 // one fault does not hide all others.
-const std::vector<std::string> kPlainNames = {"item", "entry", "value", "id", "name", "a-b",
-                                              "a.b",  "x1",    "k",     "v",  "o",    "doc"};
+const std::vector<std::string> kPlainNames = {"item", "items", "entry", "value", "id", "name",
+                                              "a-b",  "a.b",   "x1",    "k",     "v",  "doc"};
 const std::vector<std::vector<std::string>> kHazardNames = {
     {"class", "int", "new", "and", "register", "operator", "namespace", "bool", "template"},
     {"EOF", "ERANGE", "SIZE_MAX", "EINVAL", "NULL", "assert", "errno", "stdin", "INT64_MAX"},
@@ -125,7 +125,8 @@ class FamilyMaker {
   Family Make(const std::string& name) {
     ChooseVocabulary();
     const ElementDecl root = RandomRoot();
-    Family family{name, {}, Chance(0.1)};
+    Family family{name, {}, Chance(0.1), {}};
+    if (Chance(0.15)) family.lists.push_back(Pick(PathsBelow(root, "")));
     const int count = Chance(0.2) ? 1 + Below(10) : 1 + Below(4);
     for (int i = 0; i < count; ++i) family.samples.push_back(Document(root));
     return family;
@@ -194,6 +195,17 @@ class FamilyMaker {
     AddChildren(root, 2, 1 + Below(4));
     root.mixed = Chance(0.1);
     return root;
+  }
+
+  static std::vector<std::string> PathsBelow(const ElementDecl& element, const std::string& path) {
+    std::vector<std::string> paths;
+    for (const ElementDecl& child : element.children) {
+      const std::string below = path + "/" + element.name.local;
+      paths.push_back(below + "/" + child.name.local);
+      const std::vector<std::string> deeper = PathsBelow(child, below);
+      paths.insert(paths.end(), deeper.begin(), deeper.end());
+    }
+    return paths;
   }
 
   std::string Value(ValueKind kind, bool attribute) {

@@ -14,6 +14,7 @@ struct Family {
   std::string name;                  // also the binding's namespace
   std::vector<std::string> samples;  // XML texts, all of one document element
   bool stringsOnly = false;          // generate with --strings
+  std::vector<std::string> lists;    // paths by local names, each given with --list
 };
 
 Family MakeRandomFamily(unsigned seed);
