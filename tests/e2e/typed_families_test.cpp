@@ -120,6 +120,22 @@ std::string Joined(const std::vector<std::string>& steps) {
   return path;
 }
 
+// Whether an element holds elements, and the text beside them.
+struct OwnContent {
+  bool hasChild = false;
+  std::string text;
+};
+
+OwnContent OwnContentOf(const xmlNode* element) {
+  OwnContent own;
+  for (const xmlNode* child = element->children; child; child = child->next) {
+    own.hasChild = own.hasChild || child->type == XML_ELEMENT_NODE;
+    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+      own.text += AsText(child->content);
+  }
+  return own;
+}
+
 class ValueCollector {
  public:
   explicit ValueCollector(Reading& reading) : reading_(reading) {}
@@ -130,21 +146,15 @@ class ValueCollector {
     const std::string path = parent + "/" + name;
     const std::vector<std::string> typeSteps = TypeSteps(parentType, name);
     const std::string type = Joined(typeSteps);
-    bool hasChild = false;
-    std::string own;
-    for (const xmlNode* child = element->children; child; child = child->next) {
-      hasChild = hasChild || child->type == XML_ELEMENT_NODE;
-      if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-        own += AsText(child->content);
-    }
+    const OwnContent own = OwnContentOf(element);
     TypeFacts& facts = reading_.facts[type];
-    facts.isStruct = facts.isStruct || hasChild || element->properties || parent.empty();
-    facts.holdsText = facts.holdsText || !IsBlank(own);
+    facts.isStruct = facts.isStruct || own.hasChild || element->properties || parent.empty();
+    facts.holdsText = facts.holdsText || !IsBlank(own.text);
     for (const xmlAttr* a = element->properties; a; a = a->next)
       reading_.values.push_back(
           {path, type, "@" + Name(a->ns, a->name), Content(reinterpret_cast<const xmlNode*>(a))});
-    if (!hasChild) reading_.values.push_back({path, type, "text", Content(element)});
-    if (hasChild && !IsBlank(own))
+    if (!own.hasChild) reading_.values.push_back({path, type, "text", Content(element)});
+    if (own.hasChild && !IsBlank(own.text))
       reading_.values.push_back({path, type, "markup", Content(element)});
     for (const xmlNode* child = element->children; child; child = child->next)
       if (child->type == XML_ELEMENT_NODE) Element(child, path, typeSteps);
@@ -312,19 +322,22 @@ const char kDriverHead[] = R"(
 #include <string>
 
 // Reads the sample, writes it beside itself and reads the written text: it
-// must give the document read first.
+// must give the document read first, and so must a read that refuses
+// names the binding lacks, as it lacks none of its samples'.
 template <class Read, class Write, class WriteString, class ReadString>
 void RoundTrip(const char* sample, const char* out, Read read, Write write,
                WriteString writeString, ReadString readString) {
   const char* step = "read";
   try {
-    const auto document = read(sample);
+    const auto document = read(sample, tessaform::ReadOptions{});
     step = "write";
     write(document, out);
     const std::string written = writeString(document);
     step = "read back";
     const bool equal = readString(written) == document;
-    std::printf("%s\t%s\t\n", sample, equal ? "ok" : "unequal");
+    step = "read refusing unknown names";
+    const bool strictEqual = read(sample, tessaform::ReadOptions{true}) == document;
+    std::printf("%s\t%s\t\n", sample, !equal ? "unequal" : strictEqual ? "ok" : step);
   } catch (const std::exception& e) {
     std::string what = e.what();
     for (char& c : what) if (c == '\n' || c == '\t') c = ' ';
@@ -332,11 +345,13 @@ void RoundTrip(const char* sample, const char* out, Read read, Write write,
   }
 }
 
-#define ROUND_TRIP(ns, sample)                                                    \
-  RoundTrip(sample, sample ".written", [](const char* p) { return ns::Read(p); }, \
-            [](const auto& d, const char* p) { ns::Write(d, p); },               \
-            [](const auto& d) { return ns::WriteString(d); },                    \
-            [](const std::string& x) { return ns::ReadString(x); })
+#define ROUND_TRIP(ns, sample)                                                       \
+  RoundTrip(                                                                         \
+      sample, sample ".written",                                                     \
+      [](const char* p, const tessaform::ReadOptions& o) { return ns::Read(p, o); }, \
+      [](const auto& d, const char* p) { ns::Write(d, p); },                         \
+      [](const auto& d) { return ns::WriteString(d); },                              \
+      [](const std::string& x) { return ns::ReadString(x); })
 
 int main() {
 )";
