@@ -569,9 +569,12 @@ struct Tally {
 };
 
 constexpr unsigned kBatchSize = 20;
+// The suite's forty families from here meet every kind of fault that long
+// runs have found.
+constexpr unsigned kSuiteSeed = 102952;
 
 TEST(TypedFamiliesTest, RandomFamiliesKeepEveryValue) {
-  const unsigned firstSeed = EnvNumber("TESSAFORM_SEED", 1);
+  const unsigned firstSeed = EnvNumber("TESSAFORM_SEED", kSuiteSeed);
   const unsigned count = EnvNumber("TESSAFORM_FAMILIES", 40);
   const auto started = std::chrono::steady_clock::now();
   Tally tally;
