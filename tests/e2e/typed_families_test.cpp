@@ -282,12 +282,22 @@ std::string Describe(const Value& value) {
   return value.path + " " + value.field + " \"" + Shown(value.text) + "\"";
 }
 
-// What sort of difference: a value under another name (an element that
-// lost its namespace), another value of one field, or one lost or added.
+// How a value moved: its path names fewer namespaces or more, or others.
+std::string PathChange(const Value& was, const Value& is) {
+  const auto namespaces = [](const Value& v) {
+    return std::count(v.path.begin(), v.path.end(), '{');
+  };
+  if (namespaces(is) < namespaces(was)) return "a value under an element that lost its namespace";
+  if (namespaces(is) > namespaces(was)) return "a value under an element that gained a namespace";
+  return "a value under another path";
+}
+
+// What sort of difference: a value under another path, another value of
+// one field, or one lost or added.
 std::string DifferenceCause(const std::vector<Value>& lost, const std::vector<Value>& added) {
   for (const Value& was : lost) {
     for (const Value& is : added)
-      if (was.field == is.field && was.text == is.text) return "a value under another path";
+      if (was.field == is.field && was.text == is.text) return PathChange(was, is);
   }
   for (const Value& was : lost) {
     for (const Value& is : added)
@@ -337,7 +347,9 @@ void RoundTrip(const char* sample, const char* out, Read read, Write write,
     const bool equal = readString(written) == document;
     step = "read refusing unknown names";
     const bool strictEqual = read(sample, tessaform::ReadOptions{true}) == document;
-    std::printf("%s\t%s\t\n", sample, !equal ? "unequal" : strictEqual ? "ok" : step);
+    if (!equal) std::printf("%s\tunequal\tthe written text reads as another document\n", sample);
+    else if (!strictEqual) std::printf("%s\t%s\tanother document\n", sample, step);
+    else std::printf("%s\tok\t\n", sample);
   } catch (const std::exception& e) {
     std::string what = e.what();
     for (char& c : what) if (c == '\n' || c == '\t') c = ' ';
