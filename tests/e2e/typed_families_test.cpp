@@ -30,9 +30,7 @@
 #include <tuple>
 #include <vector>
 
-#include "binding/binding_model.h"
-#include "binding/binding_writer.h"
-#include "shape/sample_shape.h"
+#include "binding/typed_run.h"
 #include "support/random_family.h"
 #include "support/test_support.h"
 
@@ -45,18 +43,13 @@ struct GeneratedBinding {
   std::string failure;  // one line; empty when the binding was made
 };
 
-// The one place that asks the generator for a binding.
+// The generator in memory, as the command runs it.
 GeneratedBinding GenerateBinding(const std::vector<std::string>& samplePaths,
                                  const BindingOptions& options) {
-  try {
-    const Binding binding =
-        MakeBinding(ReadSampleShapes(samplePaths), samplePaths.front(), options);
-    return {{BindingHeaderFile(binding), BindingSourceFile(binding)}, ""};
-  } catch (const SampleFailure& failure) {
-    return {{}, failure.file + ":" + std::to_string(failure.line) + ": " + failure.message};
-  } catch (const std::string& message) {
-    return {{}, message};
-  }
+  std::vector<TypedSample> samples;
+  for (const std::string& path : samplePaths) samples.push_back({path, std::nullopt});
+  TypedOutcome outcome = GenerateTypedBinding(samples, options);
+  return {std::move(outcome.files), std::move(outcome.failure)};
 }
 
 // ---------------------------------------------------------------- the oracle
@@ -93,8 +86,7 @@ struct Value {
 
 // What the occurrences of an element's type held, in all samples.
 struct TypeFacts {
-  bool isStruct = false;   // attributes or child elements, or the document element
-  bool holdsText = false;  // text that is not white space only
+  bool isStruct = false;  // attributes or child elements, or the document element
 };
 
 // A document's values in document order, and what its elements held.
@@ -149,7 +141,6 @@ class ValueCollector {
     const OwnContent own = OwnContentOf(element);
     TypeFacts& facts = reading_.facts[type];
     facts.isStruct = facts.isStruct || own.hasChild || element->properties || parent.empty();
-    facts.holdsText = facts.holdsText || !IsBlank(own.text);
     for (const xmlAttr* a = element->properties; a; a = a->next)
       reading_.values.push_back(
           {path, type, "@" + Name(a->ns, a->name), Content(reinterpret_cast<const xmlNode*>(a))});
@@ -212,7 +203,6 @@ class FamilyRules {
     for (const Reading& sample : samples) {
       for (const auto& [type, facts] : sample.facts) {
         facts_[type].isStruct = facts_[type].isStruct || facts.isStruct;
-        facts_[type].holdsText = facts_[type].holdsText || facts.holdsText;
       }
       for (const Value& value : sample.values)
         texts[{value.type, value.field}].push_back(value.text);
@@ -243,9 +233,11 @@ class FamilyRules {
     return NumberKind::kNone;
   }
 
+  // White space only is no text of a struct, as it is no text node of the
+  // DOM; an element that only ever holds text keeps it as its value.
   bool DropsBlankText(const std::string& type) const {
     const auto facts = facts_.find(type);
-    return facts != facts_.end() && facts->second.isStruct && !facts->second.holdsText;
+    return facts != facts_.end() && facts->second.isStruct;
   }
 
   // Numbers compare as numbers: in their shortest form.
