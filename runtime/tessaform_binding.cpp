@@ -490,7 +490,11 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
   appendName(prefix, localName);
   for (int i = 0; i < namespaceCount; ++i, namespaces += 2)
     DeclareInMarkup(namespaces[0], namespaces[1], true);
-  if (uri) DeclareInMarkup(prefix, uri, false);
+  if (uri) {
+    DeclareInMarkup(prefix, uri, false);
+  } else if (!prefix && root_.writesDefaultNamespace) {
+    DeclareInMarkup(nullptr, nullptr, false);
+  }
   for (int i = 0; i < attributeCount; ++i) {
     const Name attributePrefix = attributes[5 * i + 1];
     if (attributePrefix && View(attributePrefix) != "xml")

@@ -99,6 +99,9 @@ struct RootTable {
   const char* uri;
   const char* localName;
   const TypeTable* type;
+  // The writer puts a default namespace in scope somewhere, so that markup
+  // says where its names have none.
+  bool writesDefaultNamespace;
 };
 
 // Hands each record of one repeated field over as soon as it is read, and

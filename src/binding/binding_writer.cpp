@@ -71,7 +71,7 @@ namespace tf = ::tessaform::detail;
 $type_declarations$
 
 $tables$
-const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type};
+const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type, $writes_default$};
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -248,6 +248,7 @@ class BindingPrinter {
               }},
              {"root_uri", Literal(root.element.uri)},
              {"root_local", Literal(root.element.local)},
+             {"writes_default", WritesDefaultNamespace() ? "true" : "false"},
              {"write_declarations",
               [&] {
                 for (std::size_t t = 0; t < binding_.types.size(); ++t)
@@ -265,6 +266,15 @@ class BindingPrinter {
   }
 
  private:
+  // Elements without a prefix take a namespace only from a default that
+  // the document element declares.
+  bool WritesDefaultNamespace() const {
+    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
+      if (declaration.prefix.empty() && !declaration.uri.empty()) return true;
+    }
+    return false;
+  }
+
   // Types are named in full wherever a member could hide them.
   std::string Qualified(std::size_t type) const {
     return "::" + binding_.cppNamespace + "::" + binding_.types[type].name;

@@ -280,6 +280,14 @@ CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
                   R"(CHECK(doc.ref.mode == "v");
 CHECK(doc.ref.c.k == 1);
 CHECK(doc.mode == "w");)"},
+        // Markup read where no default namespace is in scope keeps its names
+        // out of the one that the writer declares.
+        TypedCase{"MarkupWithoutNamespaceBelowADefault",
+                  {"<a:r xmlns:a='urn:x'><p xmlns='urn:x'><b/></p><a:m>one <name>1</name></a:m>"
+                   "</a:r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.m.markup == "one <name xmlns=\"\">1</name>");)"},
         TypedCase{"ChildUndeclaresTheDefaultNamespace",
                   {"<r xmlns='urn:r'><a xmlns='' k='1'/></r>"},
                   "sample",

@@ -146,7 +146,7 @@ const tf::FieldTable kCatalogFields[] = {
    [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Catalog*>(o)->section; if (v.size() == v.capacity()) v.reserve(n); }},
 };
 const tf::TypeTable kCatalogType = {kCatalogFields, 1};
-const tf::RootTable kRoot = {"", "catalog", &kCatalogType};
+const tf::RootTable kRoot = {"", "catalog", &kCatalogType, false};
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {

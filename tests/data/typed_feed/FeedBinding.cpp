@@ -90,7 +90,7 @@ const tf::FieldTable kFeedFields[] = {
    [](void* o, std::size_t n) { auto& v = static_cast<::feed::Feed*>(o)->entry; if (v.size() == v.capacity()) v.reserve(n); }},
 };
 const tf::TypeTable kFeedType = {kFeedFields, 3};
-const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType};
+const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType, true};
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {

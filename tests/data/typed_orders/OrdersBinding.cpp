@@ -128,7 +128,7 @@ const tf::FieldTable kOrdersFields[] = {
    [](void* o, std::size_t n) { auto& v = static_cast<::shop::Orders*>(o)->order; if (v.size() == v.capacity()) v.reserve(n); }},
 };
 const tf::TypeTable kOrdersType = {kOrdersFields, 1};
-const tf::RootTable kRoot = {"", "orders", &kOrdersType};
+const tf::RootTable kRoot = {"", "orders", &kOrdersType, false};
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {

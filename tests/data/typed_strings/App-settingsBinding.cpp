@@ -66,7 +66,7 @@ const tf::FieldTable kSettingsFields[] = {
    nullptr},
 };
 const tf::TypeTable kSettingsType = {kSettingsFields, 6};
-const tf::RootTable kRoot = {"", "settings", &kSettingsType};
+const tf::RootTable kRoot = {"", "settings", &kSettingsType, false};
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
