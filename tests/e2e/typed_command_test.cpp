@@ -204,7 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TypedCommandEntityTest, RefusesInOneLineAtTheReference) {
   const std::string entity(100000, 'x');
   std::string references;
-  for (int i = 0; i < 3000; ++i) references += "&e;";
+  std::string many;
+  for (int i = 0; i < 3000; ++i) {
+    references += "&e;";
+    many += "<a>&e;</a>";
+  }
   const struct {
     const char* file;
     std::string xml;
@@ -216,6 +220,14 @@ TEST(TypedCommandEntityTest, RefusesInOneLineAtTheReference) {
       // 109 KB that expand to 300 MB.
       {"s.xml", "<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>\n" + references + "</r>",
        "tessaform: s.xml:2: "},
+      // As much, each text within its own bound.
+      {"many.xml", "<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>\n" + many + "</r>",
+       "tessaform: many.xml:2: "},
+      // A parameter entity's text is read in the document's own parser.
+      {"pe.xml",
+       "<!DOCTYPE r [\n<!ENTITY % p \"\n\n<!ELEMENT r ANY>\n<!ATTLIST r a CDATA #BOGUS>\">\n\n"
+       "%p;\n]>\n<r/>",
+       "tessaform: pe.xml:7: "},
       {"error.xml", "<!DOCTYPE r [<!ENTITY e '<b>x</c>'>]><r>\n\n  &e;</r>",
        "tessaform: error.xml:3: "},
   };

@@ -366,9 +366,13 @@ TEST(BindingReadTest, BoundsATextAtLibxml2sLength) {
     return "<notes><note urgent='true'>" + inner + "</note></notes>";
   };
   EXPECT_EQ(notes::ReadString(notes(markup(10000000))).note.at(0).markup, markup(10000000));
-  const tessaform::ReadError error = ErrorOf([&] { notes::ReadString(notes(markup(10000001))); });
-  EXPECT_EQ(error.path().rfind("/notes/note", 0), 0u) << error.path();
-  EXPECT_TRUE(NamesTheBound(error)) << error.what();
+  // Comments are kept in markup too, each within libxml2's own bound.
+  const std::string comment = "<!--" + std::string(5000000, 'y') + "-->";
+  for (const std::string& inner : {markup(10000001), comment + comment}) {
+    const tessaform::ReadError error = ErrorOf([&] { notes::ReadString(notes(inner)); });
+    EXPECT_EQ(error.path().rfind("/notes/note", 0), 0u) << error.path();
+    EXPECT_TRUE(NamesTheBound(error)) << error.what();
+  }
 }
 
 // libxml2 keeps an attribute value to 10,000,000 bytes; past that, written
