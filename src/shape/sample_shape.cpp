@@ -32,28 +32,20 @@ class ShapeReader {
  public:
   // Reads one more sample into the shape; throws SampleFailure.
   void Read(const TypedSample& sample) {
-    ReadSample(sample.name, [&](const xmlSAXHandler& content, void* user, StreamFailure& failure) {
-      return sample.contents ? StreamText(*sample.contents, content, user, failure)
-                             : StreamFile(sample.name, content, user, failure);
-    });
-  }
-
-  // `stream(content, user, failure)` parses the sample `name` as StreamFile
-  // or StreamText does.
-  template <class Stream>
-  void ReadSample(const std::string& name, Stream stream) {
     open_.clear();
     SampleParse parse{{}, *this};
     StreamFailure failure;
-    const bool complete = stream(Handlers(), &parse, failure);
+    const bool complete = sample.contents
+                              ? StreamText(*sample.contents, Handlers(), &parse, failure)
+                              : StreamFile(sample.name, Handlers(), &parse, failure);
     try {
       parse.RethrowStop();
     } catch (const LimitPassed& limit) {
-      throw SampleFailure{name, limit.where.line, limit.message};
+      throw SampleFailure{sample.name, limit.where.line, limit.message};
     } catch (const Mismatch& mismatch) {
-      throw SampleFailure{name, mismatch.line, mismatch.message};
+      throw SampleFailure{sample.name, mismatch.line, mismatch.message};
     }
-    if (!complete) throw SampleFailure{name, failure.line, failure.message};
+    if (!complete) throw SampleFailure{sample.name, failure.line, failure.message};
     firstSample_ = false;
   }
 
