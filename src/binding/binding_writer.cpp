@@ -416,16 +416,16 @@ class BindingPrinter {
     }
   }
 
+  // Names and URIs go in through holes: a URI may hold a '$'.
   void EmitFieldWrite(const BoundField& field) {
-    std::string write;
+    const char* write = nullptr;
     switch (field.kind) {
       case BoundField::Kind::kAttribute:
-        write = "w.Attribute(\"" + Literal(field.written) + "\", $value$);";
+        write = "w.Attribute(\"$written$\", $value$);";
         break;
       case BoundField::Kind::kElement:
         write = field.type >= 0 ? "WriteElement(w, $value$);"
-                                : "WriteValue(w, \"" + Literal(field.written) + "\", \"" +
-                                      Literal(field.name.uri) + "\", $value$);";
+                                : "WriteValue(w, \"$written$\", \"$uri$\", $value$);";
         break;
       case BoundField::Kind::kText:
         write = "w.Text($value$);";
@@ -435,14 +435,14 @@ class BindingPrinter {
         break;
     }
     const std::string member = "v." + field.member;
-    if (field.repeated) {
-      p_.Emit({{"member", member}, {"value", "e"}},
-              "for (const auto& e : $member$) " + write + "\n");
-    } else if (field.optional) {
-      p_.Emit({{"member", member}, {"value", "*" + member}}, "if ($member$) " + write + "\n");
-    } else {
-      p_.Emit({{"value", member}}, write + "\n");
-    }
+    const char* form = field.repeated   ? "for (const auto& e : $member$) "
+                       : field.optional ? "if ($member$) "
+                                        : "";
+    p_.Emit({{"member", member},
+             {"value", field.repeated ? "e" : field.optional ? "*" + member : member},
+             {"written", Literal(field.written)},
+             {"uri", Literal(field.name.uri)}},
+            std::string(form) + write + "\n");
   }
 
   void EmitStreams(const char* text) {

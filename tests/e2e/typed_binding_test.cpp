@@ -309,6 +309,14 @@ CHECK(doc.q.i.n == 2);)"},
                   R"(CHECK(doc.v.a == 1);
 CHECK(doc.v.text == std::optional<std::string>("t"));
 CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::npos);)"},
+        // A URI may hold what the generator's templates take for a hole.
+        TypedCase{"DollarsInANamespace",
+                  {"<r xmlns='urn:$e:catalog$'><v>1</v><w a='$x$'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.v == 1);
+CHECK(doc.w.a == "$x$");
+CHECK(sample::WriteString(doc).find("urn:$e:catalog$") != std::string::npos);)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
