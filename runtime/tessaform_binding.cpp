@@ -806,7 +806,7 @@ void XmlWriter::NewLine() {
 // ---------------------------------------------------------------- files
 
 void WriteFile(const std::string& path, const std::string& content) {
-  const ReplaceResult result = ReplaceFile(path, content);
+  const ReplaceResult result = ReplaceFile(path, content, Durability::kSynced);
   if (result.error != 0) throw WriteError("cannot write " + path + ": " + result.reason);
 }
 

@@ -32,7 +32,7 @@ std::vector<TypedSample> SampleFiles(const std::vector<std::string>& paths) {
 std::string WriteFiles(const std::vector<GeneratedFile>& files, const std::string& directory) {
   for (const GeneratedFile& file : files) {
     const std::string path = directory.empty() ? file.name : directory + "/" + file.name;
-    const ReplaceResult result = ReplaceFile(path, file.content);
+    const ReplaceResult result = ReplaceFile(path, file.content, Durability::kRegenerable);
     if (result.error != 0) return Line("cannot write " + path + ": " + result.reason);
   }
   return "";

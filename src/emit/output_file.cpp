@@ -9,5 +9,5 @@ const char kWriteFailure[] = "Fail to write output file !";
 }  // namespace
 
 void WriteOutputFile(const std::string& name, const std::string& content) {
-  if (ReplaceFile(name, content).error != 0) throw kWriteFailure;
+  if (ReplaceFile(name, content, Durability::kRegenerable).error != 0) throw kWriteFailure;
 }

@@ -123,13 +123,14 @@ int WriteAll(int fd, const std::string& content) {
   return 0;
 }
 
-// Writes the new file `fd` that replaces `target` and syncs it, so that the
-// rename cannot reach the disk before the content; 0 or an errno.
-int Fill(int fd, const Target& target, const std::string& content) {
+// Writes the new file `fd` that replaces `target`, and syncs it when asked,
+// so that the rename cannot reach the disk before the content; 0 or an errno.
+int Fill(int fd, const Target& target, const std::string& content, Durability durability) {
   if (target.exists) {
     if (const int error = TakeOver(fd, target.status)) return error;
   }
   if (const int error = WriteAll(fd, content)) return error;
+  if (durability == Durability::kRegenerable) return 0;
   return fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -149,7 +150,8 @@ void SyncDirectory(const std::string& file) {
 
 }  // namespace
 
-ReplaceResult ReplaceFile(const std::string& path, const std::string& content) {
+ReplaceResult ReplaceFile(const std::string& path, const std::string& content,
+                          Durability durability) {
   Target target;
   if (const int error = FollowLinks(path, target)) return Failure(error);
   if (target.exists && !S_ISREG(target.status.st_mode)) return Refusal(path, target);
@@ -158,13 +160,13 @@ ReplaceResult ReplaceFile(const std::string& path, const std::string& content) {
   std::string temporary;
   const int fd = CreateTemporary(target.path, target.exists ? 0600 : 0666, temporary);
   if (fd < 0) return Failure(errno);
-  int error = Fill(fd, target, content);
+  int error = Fill(fd, target, content, durability);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
     return Failure(error);
   }
-  SyncDirectory(target.path);
+  if (durability == Durability::kSynced) SyncDirectory(target.path);
   return {};
 }

@@ -325,7 +325,7 @@ TEST_P(FileReplacePathTest, LandsInTheFinalFileOrRefusesUntouched) {
   const bool existed = expected.lands && lstat(Below(expected.lands).c_str(), &before) == 0;
   CreationWatch watch({dir_.path(), devices_.path()});
 
-  const ReplaceResult result = ReplaceFile(Below("out.xml"), kNew);
+  const ReplaceResult result = ReplaceFile(Below("out.xml"), kNew, Durability::kSynced);
 
   EXPECT_EQ(result.error, expected.error);
   EXPECT_EQ(result.reason,
@@ -394,7 +394,7 @@ TEST_P(TemporaryModeTest, HoldsTheOldModeWhileItIsWritten) {
     setrlimit(RLIMIT_CORE, &noCore);
     std::signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &size);
-    ReplaceFile(path, std::string(4 * kWritten, 'x'));
+    ReplaceFile(path, std::string(4 * kWritten, 'x'), Durability::kSynced);
   });
 
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
@@ -472,7 +472,7 @@ TEST_P(FailingCallTest, LeavesTheOldFileAndNoTemporary) {
 
   const int status = StatusOfChild([&] {
     if (!FailCalls(GetParam().calls, GetParam().error)) _exit(kNoFilter);
-    _exit(ReplaceFile(path, kNew).error);
+    _exit(ReplaceFile(path, kNew, Durability::kSynced).error);
   });
 
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -509,8 +509,8 @@ TEST(FileReplaceThreadTest, ThreadsReplaceAtOnce) {
     threads.emplace_back([&, t] {
       const std::string own = dir.path() + "/own" + std::to_string(t) + ".xml";
       for (int round = 0; round < kRounds; ++round) {
-        failures[t] += ReplaceFile(dir.path() + "/shared.xml", texts[t]).error != 0;
-        failures[t] += ReplaceFile(own, texts[t]).error != 0;
+        failures[t] += ReplaceFile(dir.path() + "/shared.xml", texts[t], Durability::kSynced).error != 0;
+        failures[t] += ReplaceFile(own, texts[t], Durability::kSynced).error != 0;
       }
     });
   }
