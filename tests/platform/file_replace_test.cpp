@@ -36,7 +36,9 @@
 #include <utility>
 #include <vector>
 
+#include "emit/output_file.h"
 #include "support/test_support.h"
+#include "tessaform_binding.h"
 
 namespace fs = std::filesystem;
 
@@ -493,6 +495,50 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingCallTest,
                            return std::string(info.param.name);
                          });
 
+// Which writers wait for the disk: a binding's documents do, so a sync that
+// fails fails their write; the generator's files, made again by a run, do not.
+struct Writer {
+  const char* name;
+  std::function<void(const std::string& path)> write;  // throws on failure
+  bool syncs;
+};
+
+void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.name; }
+
+class WriterDurabilityTest : public testing::TestWithParam<Writer> {};
+
+TEST_P(WriterDurabilityTest, SyncsOnlyWhatCannotBeMadeAgain) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no seccomp filter is written for this architecture";
+  constexpr int kNoFilter = 255;
+  TempDir dir;
+  const std::string path = dir.path() + "/out.xml";
+  ASSERT_EQ(MakeFile(path, 0600), "");
+
+  const int status = StatusOfChild([&] {
+    if (!FailCalls({__NR_fsync}, EIO)) _exit(kNoFilter);
+    try {
+      GetParam().write(path);
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  });
+
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  if (WEXITSTATUS(status) == kNoFilter) GTEST_SKIP() << "the kernel refused a seccomp filter";
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().syncs ? 1 : 0);
+  EXPECT_EQ(ReadFile(path), GetParam().syncs ? kOld : kNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriterDurabilityTest,
+    testing::Values(
+        Writer{"BindingDocument",
+               [](const std::string& path) { tessaform::detail::WriteFile(path, kNew); }, true},
+        Writer{"GeneratedFile", [](const std::string& path) { WriteOutputFile(path, kNew); },
+               false}),
+    [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
 // Threads replace one file through a symlink and each a file of its own:
 // every replacement lands whole, and no temporary is left.
 TEST(FileReplaceThreadTest, ThreadsReplaceAtOnce) {
@@ -509,7 +555,8 @@ TEST(FileReplaceThreadTest, ThreadsReplaceAtOnce) {
     threads.emplace_back([&, t] {
       const std::string own = dir.path() + "/own" + std::to_string(t) + ".xml";
       for (int round = 0; round < kRounds; ++round) {
-        failures[t] += ReplaceFile(dir.path() + "/shared.xml", texts[t], Durability::kSynced).error != 0;
+        const std::string shared = dir.path() + "/shared.xml";
+        failures[t] += ReplaceFile(shared, texts[t], Durability::kSynced).error != 0;
         failures[t] += ReplaceFile(own, texts[t], Durability::kSynced).error != 0;
       }
     });
