@@ -439,7 +439,9 @@ class BindingPrinter {
                        : field.optional ? "if ($member$) "
                                         : "";
     p_.Emit({{"member", member},
-             {"value", field.repeated ? "e" : field.optional ? "*" + member : member},
+             {"value", field.repeated   ? "e"
+                       : field.optional ? "*" + member
+                                        : member},
              {"written", Literal(field.written)},
              {"uri", Literal(field.name.uri)}},
             std::string(form) + write + "\n");
