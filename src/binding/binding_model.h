@@ -52,9 +52,22 @@ struct Binding {
   std::vector<BoundStream> streams;
 };
 
+// A field's value type as the command line sets it: --type PATH=TYPE.
+struct TypeSetting {
+  std::string path;
+  ValueType type;
+};
+
+// Paths name elements by local names from the document element down, such
+// as /orders/order/amount, and attributes as /orders/order/@id; a path
+// applies to the field of the element's type wherever that type occurs.
 struct BindingOptions {
-  std::string cppNamespace;        // empty: the first sample's stem
-  std::vector<std::string> lists;  // paths such as /a/b/c of elements that are vectors
+  std::string baseName;                // the files' stem and default namespace; empty: the samples'
+  std::string cppNamespace;            // empty: from the base name
+  std::vector<std::string> lists;      // elements that are vectors
+  std::vector<std::string> optionals;  // elements or attributes that are std::optional
+  std::vector<std::string> requireds;  // elements or attributes that must be there
+  std::vector<TypeSetting> types;
   bool stringsOnly = false;
 };
 

@@ -57,6 +57,18 @@ Binding BindingOf(const std::vector<std::string>& samples, const BindingOptions&
   return MakeBinding(ReadSampleShapes(files), files.front().name, options);
 }
 
+BindingOptions ListsOf(std::vector<std::string> paths) {
+  BindingOptions options;
+  options.lists = std::move(paths);
+  return options;
+}
+
+BindingOptions StringsOnly() {
+  BindingOptions options;
+  options.stringsOnly = true;
+  return options;
+}
+
 struct ShapeCase {
   const char* name;
   std::vector<std::string> samples;
@@ -152,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "ReadWrite{@a:int} Read_2{write:ReadWrite}"},
         ShapeCase{
             "SamplesMerge", {"<r><e>1</e></r>", "<r><e>x</e><f/></r>"}, "R{e:string f:string?}"},
-        ShapeCase{"ListedPathIsAVector", {"<r><e>1</e></r>"}, "R{e:int[]}", {"", {"/r/e"}, false}},
+        ShapeCase{"ListedPathIsAVector", {"<r><e>1</e></r>"}, "R{e:int[]}", ListsOf({"/r/e"})},
         ShapeCase{
-            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string e:string}", {"", {}, true}}),
+            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string e:string}", StringsOnly()}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {

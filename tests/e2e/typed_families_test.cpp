@@ -437,8 +437,11 @@ class Batch {
     for (const std::string& sample : run.family.samples) run.readings.push_back(ReadValues(sample));
     run.refused = std::any_of(run.readings.begin(), run.readings.end(),
                               [](const Reading& reading) { return !reading.wellFormed; });
-    const GeneratedBinding binding =
-        GenerateBinding(paths, {name, run.family.lists, run.family.stringsOnly});
+    BindingOptions options;
+    options.cppNamespace = name;
+    options.lists = run.family.lists;
+    options.stringsOnly = run.family.stringsOnly;
+    const GeneratedBinding binding = GenerateBinding(paths, options);
     if (run.refused && binding.failure.empty())
       run.failures["generator"] = "makes a binding of a sample that libxml2 refuses";
     if (!binding.failure.empty() && !run.refused) run.failures["generator"] = binding.failure;
