@@ -31,7 +31,7 @@ struct BoundType {
   QName element;
   std::string written;
   std::vector<BoundField> fields;  // attributes, child elements, then text or markup
-  std::vector<std::string> path;   // of its first element, by local names
+  std::vector<std::string> path;   // the shortest from the document element, by local names
 };
 
 // A list whose records a streaming read hands over one at a time.
@@ -43,7 +43,7 @@ struct BoundStream {
 };
 
 struct Binding {
-  std::string sampleName;        // the first sample's file name
+  std::string sampleName;        // the first sample's file name, and how many more
   std::string fileStem;          // the generated files are fileStem + ".h" and ".cpp"
   std::string cppNamespace;      // may hold "::"
   std::vector<BoundType> types;  // each after the types it holds but by vector
@@ -71,8 +71,15 @@ struct BindingOptions {
   bool stringsOnly = false;
 };
 
-// The binding of the shape read from the samples, the first at `firstSample`.
-Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
+// An option that the samples contradict, or that names nothing in them.
+struct OptionFailure {
+  std::string message;
+};
+
+// The binding of the shape read from the samples named, in name order: the
+// first gives the base name when the options give none. Throws
+// OptionFailure.
+Binding MakeBinding(const SampleShape& shape, const std::vector<std::string>& sampleNames,
                     const BindingOptions& options);
 
 // Whether `name` can be a C++ namespace, nested with "::" or not.

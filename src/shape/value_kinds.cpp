@@ -20,3 +20,17 @@ ValueType ValueKinds::Type(bool stringsOnly) const {
   if (decimals_) return ValueType::kDouble;
   return ValueType::kString;
 }
+
+bool ValueKinds::Fits(ValueType type) const {
+  switch (type) {
+    case ValueType::kBool:
+      return bools_;
+    case ValueType::kInt64:
+      return integers_;
+    case ValueType::kDouble:
+      return decimals_;
+    case ValueType::kString:
+      break;
+  }
+  return true;
+}

@@ -15,6 +15,8 @@ class ValueKinds {
   void Note(std::string_view text);
   // kString when no value was seen, or when `stringsOnly`.
   ValueType Type(bool stringsOnly) const;
+  // Whether every value seen reads as `type`.
+  bool Fits(ValueType type) const;
 
  private:
   bool seen_ = false;

@@ -49,17 +49,39 @@ std::string Describe(const Binding& binding, bool sortFields = false) {
   return text;
 }
 
+// The samples in the order given, named sample0.xml, sample1.xml, ...
 Binding BindingOf(const std::vector<std::string>& samples, const BindingOptions& options = {}) {
   TempDir dir;
   std::vector<TypedSample> files;
-  for (std::size_t i = 0; i < samples.size(); ++i)
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
     files.push_back({dir.Write("sample" + std::to_string(i) + ".xml", samples[i]), std::nullopt});
-  return MakeBinding(ReadSampleShapes(files), files.front().name, options);
+    names.push_back(files.back().name);
+  }
+  return MakeBinding(ReadSampleShapes(files), names, options);
 }
 
 BindingOptions ListsOf(std::vector<std::string> paths) {
   BindingOptions options;
   options.lists = std::move(paths);
+  return options;
+}
+
+BindingOptions Optional(std::string path) {
+  BindingOptions options;
+  options.optionals = {std::move(path)};
+  return options;
+}
+
+BindingOptions Required(std::string path) {
+  BindingOptions options;
+  options.requireds = {std::move(path)};
+  return options;
+}
+
+BindingOptions TypeOf(std::string path, ValueType type) {
+  BindingOptions options;
+  options.types = {{std::move(path), type}};
   return options;
 }
 
@@ -84,13 +106,12 @@ TEST_P(BindingShapeTest, GivesTheTypesOfTheRules) {
   EXPECT_EQ(Describe(BindingOf(GetParam().samples, GetParam().options)), GetParam().types);
 }
 
-// The same samples in the other order give the same types, but for the
-// order of the fields.
+// The same samples in the other order give the same types and fields, in
+// the same order.
 TEST_P(BindingShapeTest, DoesNotDependOnTheOrderOfTheSamples) {
   std::vector<std::string> reversed = GetParam().samples;
   std::reverse(reversed.begin(), reversed.end());
-  EXPECT_EQ(Describe(BindingOf(reversed, GetParam().options), true),
-            Describe(BindingOf(GetParam().samples, GetParam().options), true));
+  EXPECT_EQ(Describe(BindingOf(reversed, GetParam().options)), GetParam().types);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,28 +120,53 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"RepeatedChildIsAVector", {"<r><a>1</a><a>2</a></r>"}, "R{a:int[]}"},
         ShapeCase{"ChildOfItsPluralIsAVector",
                   {"<r><items><item>x</item></items></r>"},
-                  "Items{item:string[]} R{items:Items}"},
+                  "Items{item:string[]} R{items:Items?}"},
+        ShapeCase{"EnglishPluralsAndListWrappers",
+                  {"<r><entries><entry>1</entry></entries><boxes><box>1</box></boxes>"
+                   "<children><child>1</child></children><itemList><item>1</item></itemList>"
+                   "<addresses><address>x</address></addresses><people><person>x</person></people>"
+                   "<DATA><DATUM>1</DATUM></DATA></r>"},
+                  "Entries{entry:int[]} Boxes{box:int[]} Children{child:int[]} "
+                  "ItemList{item:int[]} Addresses{address:string[]} People{person:string[]} "
+                  "DATA{DATUM:int[]} R{entries:Entries? boxes:Boxes? children:Children? "
+                  "itemList:ItemList? addresses:Addresses? people:People? DATA:DATA?}"},
+        ShapeCase{"NoPluralNoVector",
+                  {"<r><box><boxes>1</boxes></box><list><entry>1</entry></list></r>"},
+                  "Box{boxes:int?} List{entry:int?} R{box:Box? list:List?}"},
         ShapeCase{"OneRecordInOneSampleStaysAVector",
                   {"<r><e><a>1</a></e><e><a>2</a></e></r>", "<r><e><a>3</a></e></r>"},
                   "E{a:int} R{e:E[]}"},
+        // Three occurrences of the parent make the evidence.
         ShapeCase{"MissingChildIsOptional",
-                  {"<r><e><a>1</a><b>x</b></e><e><a>2</a></e></r>"},
+                  {"<r><e><a>1</a><b>x</b></e><e><a>2</a></e><e><a>3</a></e></r>"},
                   "E{a:int b:string?} R{e:E[]}"},
+        ShapeCase{"TwoOccurrencesAreNoEvidence",
+                  {"<r><e><a>1</a></e><e><a>2</a></e></r>"},
+                  "E{a:int?} R{e:E[]}"},
+        ShapeCase{"DocumentElementOfTwoSamples",
+                  {"<r n='1'><a>1</a></r>", "<r n='2'><a>2</a></r>"},
+                  "R{@n:int? a:int?}"},
+        ShapeCase{"DocumentElementOfThreeSamples",
+                  {"<r n='1'><a>1</a></r>", "<r n='2'><a>2</a></r>", "<r n='3'><a>3</a></r>"},
+                  "R{@n:int a:int}"},
+        ShapeCase{"SchemaInstanceAttributesAreNeverRequired",
+                  {"<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+                   "<e xsi:type='t' a='1'/><e xsi:type='t' a='2'/><e xsi:type='t' a='3'/></r>"},
+                  "E{@type:string? @a:int} R{e:E[]}"},
         ShapeCase{"ValueTypesAndWhereTheyFallBack",
-                  {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n></e>"
-                   "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>2.5</s><n>1</n></e></r>"},
-                  "E{b:bool i:int d:double z:string s:string n:double} R{e:E[]}"},
-        // 2^63 comes back from a double digit for digit; 10^20 - 1 does not.
-        ShapeCase{"IntegerBeyondInt64",
+                  {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n><p>+1</p></e>"
+                   "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>2.50</s><n>1</n><p>.5</p></e></r>"},
+                  "E{b:bool? i:int? d:double? z:string? s:double? n:double? p:double?} R{e:E[]}"},
+        ShapeCase{"IntegerBeyondInt64IsAString",
                   {"<r><a>9223372036854775807</a><b>9223372036854775808</b>"
                    "<c>99999999999999999999</c></r>"},
-                  "R{a:int b:double c:string}"},
+                  "R{a:int? b:string? c:string?}"},
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
-                  "P{@n:int text:string?} R{p:P[]}"},
-        ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string}"},
+                  "P{@n:int? text:string?} R{p:P[]}"},
+        ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string?}"},
         ShapeCase{
-            "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P}"},
+            "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P?}"},
         // Where there is no markup, the markup is empty.
         ShapeCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p/></r>"},
@@ -128,45 +174,78 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TwoPrefixesOfOneNamespaceAreOneName",
                   {"<r xmlns:a='urn:u' xmlns:b='urn:u'><a:x>1</a:x><b:x>2</b:x></r>"},
                   "R{x:int[]}"},
-        ShapeCase{"NamesThatDifferOnlyByNamespaceStayApart",
+        ShapeCase{"NamesakesInOtherNamespacesTakeTheirPrefix",
                   {"<r xmlns:a='urn:1' xmlns:b='urn:2'><a:x>1</a:x><b:x>s</b:x></r>"},
-                  "R{x:int x_2:string}"},
+                  "R{x:int? b_x:string?}"},
+        ShapeCase{"TypeNamesakesTakeTheirPrefixWhateverTheSamplesOrder",
+                  {"<r xmlns:x='urn:x'><x:id><v>2</v></x:id></r>", "<r><id><v>1</v></id></r>"},
+                  "Id{v:int?} XId{v:int?} R{id:Id? x_id:XId?}"},
         ShapeCase{
-            "AttributeAndChildOfOneName", {"<r id='1'><id>x</id></r>"}, "R{@id:int id_2:string}"},
-        ShapeCase{"AttributeNamedLikeTheText",
-                  {"<r><e text='a'>b</e></r>"},
-                  "E{@text_2:string text:string} R{e:E}"},
+            "AttributeAndChildOfOneName", {"<r id='1'><id>x</id></r>"}, "R{@id:int? id_2:string?}"},
+        ShapeCase{"ElementsNamedTextAndMarkupKeepTheirNames",
+                  {"<r><e text='a'>b</e><f><text>1</text><markup>2</markup></f></r>"},
+                  "E{@text:string? text_2:string?} F{text:int? markup:int?} R{e:E? f:F?}"},
         ShapeCase{"AttributeNamedLikeTheMarkup",
                   {"<r><p markup='a'>one <b>two</b></p></r>"},
-                  "P{@markup_2:string markup:string} R{p:P}"},
+                  "P{@markup:string? markup_2:string} R{p:P?}"},
         ShapeCase{"NamesThatAreNoIdentifiers",
                   {"<r><class>1</class><std>2</std><my-field>3</my-field><R>4</R></r>"},
-                  "R{class_:int std_2:int my_field:int R_2:int}"},
+                  "R{class_:int? std_2:int? my_field:int? R_2:int?}"},
         // M_SQRT1_2 is a macro of <cmath>.
         ShapeCase{"SuffixThatWouldMakeAMacro",
                   {"<r M_SQRT1='1'><M_SQRT1>x</M_SQRT1><EOF>2</EOF></r>"},
-                  "R{@M_SQRT1:int M_SQRT1_3:string EOF_:int}"},
-        ShapeCase{"RecursionReusesTheAncestorsType",
+                  "R{@M_SQRT1:int? M_SQRT1_3:string? EOF_:int?}"},
+        ShapeCase{"RecursionIsAVectorOfTheOneType",
                   {"<r><n><v>1</v><n><v>2</v></n></n></r>"},
-                  "N{v:int n:N[]} R{n:N}"},
-        ShapeCase{"SameNameAndFieldsShareAType",
-                  {"<r><a><item><id>1</id></item></a><b><item><id>2</id></item></b></r>"},
-                  "Item{id:int} A{item:Item} B{item:Item} R{a:A b:B}"},
-        ShapeCase{"ClashingTypesTakeTheirParentsName",
+                  "N{v:int? n:N[]} R{n:N?}"},
+        ShapeCase{"CycleOfTwoTypesRunsThroughVectors",
+                  {"<r><a><b><a/></b></a></r>"},
+                  "B{a:A[]} A{b:B[]} R{a:A?}"},
+        ShapeCase{"OneNameIsOneTypeWithTheUnionOfItsFields",
                   {"<r><a><item><id>1</id></item></a><b><item><n>x</n></item></b></r>"},
-                  "AItem{id:int} A{item:AItem} BItem{n:string} B{item:BItem} R{a:A b:B}"},
-        ShapeCase{"OptionalityKeepsTypesApart",
+                  "Item{id:int? n:string?} A{item:Item?} B{item:Item?} R{a:A? b:B?}"},
+        ShapeCase{"CardinalityIsTheWidestSeen",
                   {"<r><a><item><n>1</n></item><item><n>2</n></item></a>"
                    "<b><item><n>3</n></item><item/></b></r>"},
-                  "AItem{n:int} A{item:AItem[]} BItem{n:int?} B{item:BItem[]} R{a:A b:B}"},
+                  "Item{n:int?} A{item:Item[]} B{item:Item[]} R{a:A? b:B?}"},
+        ShapeCase{"StructInOnePlaceTextInAnother",
+                  {"<r><a><b>1</b></a><c><a>x</a></c></r>"},
+                  "A{b:int? text:string?} C{a:A?} R{a:A? c:C?}"},
+        ShapeCase{"FieldOrderMergedOverSamples",
+                  {"<r><a/><c/></r>", "<r><b/><c/></r>"},
+                  "R{a:string? b:string? c:string?}"},
+        ShapeCase{"ContradictedOrderBrokenByName",
+                  {"<r><b/><a/></r>", "<r><a/><b/></r>"},
+                  "R{a:string? b:string?}"},
         ShapeCase{"TypeNamedLikeAFunction",
                   {"<read><write a='1'/></read>"},
-                  "ReadWrite{@a:int} Read_2{write:ReadWrite}"},
+                  "Write_2{@a:int?} Read_2{write:Write_2?}"},
         ShapeCase{
-            "SamplesMerge", {"<r><e>1</e></r>", "<r><e>x</e><f/></r>"}, "R{e:string f:string?}"},
+            "SamplesMerge", {"<r><e>1</e></r>", "<r><e>x</e><f/></r>"}, "R{e:string? f:string?}"},
         ShapeCase{"ListedPathIsAVector", {"<r><e>1</e></r>"}, "R{e:int[]}", ListsOf({"/r/e"})},
+        ShapeCase{"OptionalPathAgainstTheEvidence",
+                  {"<r><e a='1'/><e a='2'/><e a='3'/></r>"},
+                  "E{@a:int?} R{e:E[]}",
+                  Optional("/r/e/@a")},
+        ShapeCase{"RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
+        ShapeCase{"TypeOfAValueElement",
+                  {"<r><e>35</e></r>"},
+                  "R{e:string?}",
+                  TypeOf("/r/e", ValueType::kString)},
+        ShapeCase{"TypeOfAnAttribute",
+                  {"<r><e n='1'/></r>"},
+                  "E{@n:double?} R{e:E?}",
+                  TypeOf("/r/e/@n", ValueType::kDouble)},
+        ShapeCase{"TypeOfTheTextOfAStruct",
+                  {"<r><e n='1'>2</e></r>"},
+                  "E{@n:int? text:string?} R{e:E?}",
+                  TypeOf("/r/e", ValueType::kString)},
+        ShapeCase{"PathThroughNamespacesAppliesToAll",
+                  {"<r xmlns:a='urn:1'><a:x>1</a:x><x>2</x></r>"},
+                  "R{a_x:int[] x:int[]}",
+                  ListsOf({"/r/x"})},
         ShapeCase{
-            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string e:string}", StringsOnly()}),
+            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string? e:string?}", StringsOnly()}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {
@@ -175,7 +254,9 @@ TEST(BindingSamplesTest, MustShareTheDocumentElement) {
     FAIL() << "no failure";
   } catch (const SampleFailure& failure) {
     EXPECT_EQ(failure.line, 1);
-    EXPECT_EQ(failure.message, "its document element <other> is not <r> as in the first sample");
+    EXPECT_EQ(failure.message.rfind("its document element <other> is not <r> as in /", 0), 0u)
+        << failure.message;
+    EXPECT_NE(failure.message.find("sample0.xml"), std::string::npos) << failure.message;
     EXPECT_NE(failure.file.find("sample1.xml"), std::string::npos) << failure.file;
   }
 }
@@ -247,7 +328,7 @@ class BindingNamespaceTest : public testing::TestWithParam<NamespaceCase> {};
 TEST_P(BindingNamespaceTest, ComesFromTheStem) {
   TempDir dir;
   const std::string path = dir.Write(GetParam().sampleFile, "<r/>");
-  const Binding binding = MakeBinding(ReadSampleShapes({{path, std::nullopt}}), path, {});
+  const Binding binding = MakeBinding(ReadSampleShapes({{path, std::nullopt}}), {path}, {});
   EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
   EXPECT_TRUE(IsNamespaceName(binding.cppNamespace));
 }
