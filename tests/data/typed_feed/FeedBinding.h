@@ -25,7 +25,7 @@ struct Entry;
 struct Feed;
 
 struct Title {
-  std::string lang;
+  std::optional<std::string> lang;
   std::string text;
 };
 
@@ -34,18 +34,18 @@ struct Summary {
 };
 
 struct Entry {
-  std::int64_t rank{};
-  std::string title;
-  std::optional<std::string> title_2;
+  std::optional<std::int64_t> rank;
+  std::optional<::feed::Title> title;
+  std::optional<std::string> alt_title;
   std::vector<std::string> tag;
-  ::feed::Summary summary;
-  std::string body;
-  std::string local;
+  std::optional<::feed::Summary> summary;
+  std::optional<std::string> body;
+  std::optional<std::string> local;
 };
 
 struct Feed {
-  ::feed::Title title;
-  std::string updated;
+  std::optional<::feed::Title> title;
+  std::optional<std::string> updated;
   std::vector<::feed::Entry> entry;
 };
 

@@ -24,8 +24,8 @@ struct Plugins;
 struct Settings;
 
 struct Plugin {
-  std::string enabled;
-  std::string text;
+  std::optional<std::string> enabled;
+  std::optional<std::string> text;
 };
 
 struct Plugins {
@@ -33,12 +33,12 @@ struct Plugins {
 };
 
 struct Settings {
-  std::string version;
-  std::string debug;
-  std::string port;
-  std::string ratio;
-  std::string name;
-  ::app_settings::Plugins plugins;
+  std::optional<std::string> version;
+  std::optional<std::string> debug;
+  std::optional<std::string> port;
+  std::optional<std::string> ratio;
+  std::optional<std::string> name;
+  std::optional<::app_settings::Plugins> plugins;
 };
 
 bool operator==(const Plugin& a, const Plugin& b);

@@ -19,34 +19,29 @@
 
 namespace name_clashes {
 
-struct AItem;
+struct Item;
 struct A;
-struct BItem;
 struct B;
 struct C;
 struct Node;
 struct Section;
 struct Catalog;
 
-struct AItem {
+struct Item {
   std::string name;
+  std::optional<std::int64_t> size;
 };
 
 struct A {
-  ::name_clashes::AItem item;
-};
-
-struct BItem {
-  std::string name;
-  std::int64_t size{};
+  std::optional<::name_clashes::Item> item;
 };
 
 struct B {
-  ::name_clashes::BItem item;
+  std::optional<::name_clashes::Item> item;
 };
 
 struct C {
-  ::name_clashes::AItem item;
+  std::optional<::name_clashes::Item> item;
 };
 
 struct Node {
@@ -55,30 +50,28 @@ struct Node {
 };
 
 struct Section {
-  std::string id;
+  std::optional<std::string> id;
   std::optional<std::string> Section_2;
-  std::int64_t id_2{};
-  std::string text_2;
-  std::string markup_2;
-  std::string class_;
-  std::string std_2;
-  std::int64_t int_{};
-  ::name_clashes::A a;
-  ::name_clashes::B b;
-  ::name_clashes::C c;
-  ::name_clashes::Node node;
+  std::optional<std::int64_t> id_2;
+  std::optional<std::string> text;
+  std::optional<std::string> markup;
+  std::optional<std::string> class_;
+  std::optional<std::string> std_2;
+  std::optional<std::int64_t> int_;
+  std::optional<::name_clashes::A> a;
+  std::optional<::name_clashes::B> b;
+  std::optional<::name_clashes::C> c;
+  std::optional<::name_clashes::Node> node;
 };
 
 struct Catalog {
   std::vector<::name_clashes::Section> section;
 };
 
-bool operator==(const AItem& a, const AItem& b);
-bool operator!=(const AItem& a, const AItem& b);
+bool operator==(const Item& a, const Item& b);
+bool operator!=(const Item& a, const Item& b);
 bool operator==(const A& a, const A& b);
 bool operator!=(const A& a, const A& b);
-bool operator==(const BItem& a, const BItem& b);
-bool operator!=(const BItem& a, const BItem& b);
 bool operator==(const B& a, const B& b);
 bool operator!=(const B& a, const B& b);
 bool operator==(const C& a, const C& b);
