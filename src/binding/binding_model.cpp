@@ -231,6 +231,7 @@ class BindingMaker {
       const bool attribute = !step.empty() && step[0] == '@';
       std::set<std::size_t> next;
       fields.clear();
+      if (attribute && s + 1 < steps.size()) break;  // an attribute holds no steps
       for (std::size_t parent : reached) {
         const ElementShape& element = Element(parent);
         if (attribute) {

@@ -248,6 +248,67 @@ INSTANTIATE_TEST_SUITE_P(
             "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string? e:string?}", StringsOnly()}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> samples;
+  BindingOptions options;
+  std::string message;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingOptionTest : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(BindingOptionTest, RefusesWhatTheSamplesContradict) {
+  try {
+    BindingOf(GetParam().samples, GetParam().options);
+    FAIL() << "no failure";
+  } catch (const OptionFailure& failure) {
+    EXPECT_EQ(failure.message, GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BindingOptionTest,
+    testing::Values(
+        OptionCase{"PathOfNothing",
+                   {"<r><e/></r>"},
+                   ListsOf({"/r/f"}),
+                   "--list /r/f matches no element or attribute of the samples"},
+        OptionCase{"PathOfAnotherDocumentElement",
+                   {"<r><e/></r>"},
+                   Optional("/s/e"),
+                   "--optional /s/e matches no element or attribute of the samples"},
+        OptionCase{"PathBelowAnAttribute",
+                   {"<r a='1'><a/></r>"},
+                   Optional("/r/@a/b"),
+                   "--optional /r/@a/b matches no element or attribute of the samples"},
+        OptionCase{"PathOfTheDocumentElement",
+                   {"<r/>"},
+                   Required("/r"),
+                   "--required /r names the document element, which is always there"},
+        OptionCase{"ListOfAnAttribute",
+                   {"<r a='1'/>"},
+                   ListsOf({"/r/@a"}),
+                   "--list /r/@a names an attribute, which holds one value"},
+        OptionCase{"RequiredThatASampleLacks",
+                   {"<r><e><a/></e><e/></r>"},
+                   Required("/r/e/a"),
+                   "--required for <a> of <e>: some <e> of the samples has none"},
+        OptionCase{"RequiredList",
+                   {"<r><e/><e/></r>"},
+                   Required("/r/e"),
+                   "--required for <e> of <r>: it is a list, which may be empty"},
+        OptionCase{"TypeThatASampleContradicts",
+                   {"<r><e>1</e><e>x</e></r>"},
+                   TypeOf("/r/e", ValueType::kInt64),
+                   "--type /r/e=integer: the samples hold a value of e that is no integer"},
+        OptionCase{"TypeOfAStruct",
+                   {"<r><e><f/></e></r>"},
+                   TypeOf("/r/e", ValueType::kString),
+                   "--type /r/e=string: <e> holds elements, not a value"}),
+    [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {
   try {
     BindingOf({"<r/>", "<other/>"});
@@ -300,6 +361,41 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
   EXPECT_EQ(binding.rootDeclarations[0].prefix, "o");
   EXPECT_EQ(binding.rootDeclarations[1].uri, "urn:x");
 }
+
+struct BaseNameCase {
+  const char* name;
+  std::vector<std::string> samples;  // in name order
+  std::string baseName;              // --name
+  std::string fileStem;
+  std::string cppNamespace;
+};
+
+void PrintTo(const BaseNameCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingBaseNameTest : public testing::TestWithParam<BaseNameCase> {};
+
+TEST_P(BindingBaseNameTest, NamesTheFilesAndTheNamespace) {
+  BindingOptions options;
+  options.baseName = GetParam().baseName;
+  const Binding binding = MakeBinding(
+      ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}), GetParam().samples, options);
+  EXPECT_EQ(binding.fileStem, GetParam().fileStem);
+  EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BindingBaseNameTest,
+    testing::Values(
+        BaseNameCase{"Words", {"junit-report.xml"}, "", "JunitReportBinding", "junit_report"},
+        BaseNameCase{"InnerCapitals", {"dir/AndroidManifest.xml"}, "", "AndroidManifestBinding",
+                     "AndroidManifest"},
+        BaseNameCase{"FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding",
+                     "orders"},
+        BaseNameCase{"SetByTheOption", {"x.xml"}, "my-feed", "MyFeedBinding", "my_feed"},
+        BaseNameCase{"NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding",
+                     "doc_root"},
+        BaseNameCase{"Digits", {"3mf.xml"}, "", "3mfBinding", "binding_3mf"}),
+    [](const testing::TestParamInfo<BaseNameCase>& info) { return info.param.name; });
 
 // Each list gets a function that reads a file and one that reads a text, by
 // names that no type takes: here ReadEachEString is one.
