@@ -29,6 +29,7 @@ std::string DriverSource(const TypedCase& c) {
     << "#include <climits>\n#include <cmath>\n#include <csignal>\n#include <cstdio>\n"
     << "#include <cstdlib>\n#include <ctime>\n#include <cwchar>\n"
     << "#include \"" << c.fileStem << ".h\"\n"
+    << "#include <type_traits>\n"
     << "static int failures = 0;\n"
     << "#define CHECK(e) do { if (!(e)) { std::printf(\"failed: %s\\n\", #e); ++failures; } }"
        " while (0)\n"
@@ -168,30 +169,31 @@ CHECK(doc.s[1].f.empty());)"},
                    "<code><![CDATA[a < b]]></code></doc>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.p.class_ == "x");
-CHECK(doc.p.markup.find("<b>two</b>") != std::string::npos);
+                  R"(CHECK(doc.p && doc.p->class_ == "x");
+CHECK(doc.p && doc.p->markup.find("<b>two</b>") != std::string::npos);
 CHECK(doc.code == "a < b");)"},
         // The parameter entity might have declared e: it stands for nothing.
         TypedCase{"UndeclaredEntityBesideUnreadParameterEntity",
                   {"<!DOCTYPE r [<!ENTITY % p SYSTEM 'x.mod'> %p;]><r><a b='x&e;y'>x&e;y</a></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.a.b == "xy");
-CHECK(doc.a.text == std::optional<std::string>("xy"));)"},
+                  R"(CHECK(doc.a && doc.a->b == "xy");
+CHECK(doc.a && doc.a->text == std::optional<std::string>("xy"));)"},
         // The markup declares what the names in it need from outside it.
         TypedCase{"MarkupKeepsTheNamespacesOfItsNames",
                   {"<feed xmlns='urn:atom' xmlns:m='urn:m'><div xmlns='urn:x'>one "
                    "<a href='h' m:k='v' xml:lang='en'>two <b>3</b></a> <m:c/></div></feed>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.div.markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" href=\"h\" "
-                     "m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> <m:c xmlns:m=\"urn:m\"/>");)"},
+                  R"(CHECK(doc.div && doc.div->markup == "one <a xmlns=\"urn:x\" xmlns:m=\"urn:m\" "
+                     "href=\"h\" m:k=\"v\" xml:lang=\"en\">two <b>3</b></a> "
+                     "<m:c xmlns:m=\"urn:m\"/>");)"},
         TypedCase{"MarkupBesideAnAttributeOfItsName",
                   {"<r><p markup='1'>one <b>two</b></p></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.p.markup_2 == 1);
-CHECK(doc.p.markup == "one <b>two</b>");)"},
+                  R"(CHECK(doc.p && doc.p->markup == 1);
+CHECK(doc.p && doc.p->markup_2 == "one <b>two</b>");)"},
         TypedCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p></p><p><!--c--></p></r>"},
                   "sample",
@@ -204,19 +206,23 @@ CHECK(doc.p[2].markup == "<!--c-->");)"},
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.node.name == "a");
-CHECK(doc.node.node.size() == 1);
-CHECK(doc.node.node[0].node[0].name == "c");
-CHECK(doc.node.node[0].node[0].node.empty());)"},
-        // Only one of the two items always holds <n>.
-        TypedCase{"TypesThatDifferInOptionality",
+                  R"(CHECK(doc.node && doc.node->name == "a");
+CHECK(doc.node && doc.node->node.size() == 1);
+CHECK(doc.node && doc.node->node[0].node[0].name == "c");
+CHECK(doc.node && doc.node->node[0].node[0].node.empty());)"},
+        // The item under <a> always holds <n>, one under <b> lacks it: the
+        // one type of both has it optional.
+        TypedCase{"OneTypeOfTheWidestCardinalityUnderTwoParents",
                   {"<r><a><item><n>1</n></item></a><b><item><n>2</n></item><item/></b></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.a.item.n == 1);
-CHECK(doc.b.item.size() == 2);
-CHECK(doc.b.item[0].n == std::optional<std::int64_t>(2));
-CHECK(!doc.b.item[1].n);)"},
+                  R"(CHECK(doc.a && doc.a->item && doc.a->item->n == 1);
+CHECK(doc.b && doc.b->item.size() == 2);
+CHECK(doc.b && doc.b->item[0].n == std::optional<std::int64_t>(2));
+CHECK(doc.b && !doc.b->item[1].n);
+static_assert(std::is_same_v<decltype(sample::A::item), std::optional<sample::Item>>);
+static_assert(std::is_same_v<decltype(sample::B::item), std::vector<sample::Item>>);
+static_assert(std::is_same_v<decltype(sample::Item::n), std::optional<std::int64_t>>);)"},
         TypedCase{"NamesThatAreNoIdentifiers",
                   {"<my-doc><class>1</class><std>2</std><my-field a-b='3'>x</my-field>"
                    "<text>t</text><R>r</R></my-doc>"},
@@ -224,9 +230,9 @@ CHECK(!doc.b.item[1].n);)"},
                   "SampleBinding",
                   R"(CHECK(doc.class_ == 1);
 CHECK(doc.std_2 == 2);
-CHECK(doc.my_field.a_b == 3);
-CHECK(doc.my_field.text == std::optional<std::string>("x"));
-CHECK(doc.text_2 == "t");
+CHECK(doc.my_field && doc.my_field->a_b == 3);
+CHECK(doc.my_field && doc.my_field->text == std::optional<std::string>("x"));
+CHECK(doc.text == "t");
 CHECK(doc.R == "r");)"},
         // Names that the C headers define as macros, as members and as types.
         TypedCase{"NamesOfStandardMacros",
@@ -242,11 +248,11 @@ CHECK(doc.errno_ == 2);
 CHECK(doc.SIGINT_ == 3);
 CHECK(doc.ERANGE_ == 4);
 CHECK(doc.SIZE_MAX_ == 5);
-CHECK(doc.L_tmpnam_ == "" && doc.linux_.empty() && doc.si_pid_.empty());
-CHECK(doc.EOF__2.k == 6);
-CHECK(doc.NAN_.k == 7);
-CHECK(doc.SIGINT__2.k == 8);
-CHECK(doc.E2BIG_.k == 9);
+CHECK(doc.L_tmpnam_ == "" && doc.linux_ == "" && doc.si_pid_ == "");
+CHECK(doc.EOF__2 && doc.EOF__2->k == 6);
+CHECK(doc.NAN_ && doc.NAN_->k == 7);
+CHECK(doc.SIGINT__2 && doc.SIGINT__2->k == 8);
+CHECK(doc.E2BIG_ && doc.E2BIG_->k == 9);
 CHECK(sizeof(sample::EOF_) == sizeof(sample::E2BIG_));)"},
         TypedCase{"NamespacesAndPrefixes",
                   {"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns:xsi='http://www.w3.org/2001/"
@@ -257,7 +263,7 @@ CHECK(sizeof(sample::EOF_) == sizeof(sample::E2BIG_));)"},
                   R"(CHECK(doc.schemaLocation == "urn:a a.xsd");
 CHECK(doc.x.size() == 2);
 CHECK(doc.x[1] == 3);
-CHECK(doc.x_2 == 2);)"},
+CHECK(doc.b_x == 2);)"},
         // The struct has no field for the writer to use.
         TypedCase{"EmptyDocumentElement",
                   {"<r/>"},
@@ -270,15 +276,15 @@ CHECK(sample::WriteString(doc).find("<r/>") != std::string::npos);)"},
                   {"<r><_1 a='x'/></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc._1.a == "x");)"},
+                  R"(CHECK(doc._1 && doc._1->a == "x");)"},
         // Elements keep their namespace in a scope without the default.
         TypedCase{"DefaultNamespaceBelowItsUndeclaration",
                   {"<a:doc xmlns='urn:x' xmlns:a='urn:x'><ref xmlns=''><a:mode>v</a:mode>"
                    "<c k='1'/></ref><mode>w</mode></a:doc>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.ref.mode == "v");
-CHECK(doc.ref.c.k == 1);
+                  R"(CHECK(doc.ref && doc.ref->mode == "v");
+CHECK(doc.ref && doc.ref->c && doc.ref->c->k == 1);
 CHECK(doc.mode == "w");)"},
         // Markup read where no default namespace is in scope keeps its names
         // out of the one that the writer declares.
@@ -287,27 +293,28 @@ CHECK(doc.mode == "w");)"},
                    "</a:r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.m.markup == "one <name xmlns=\"\">1</name>");)"},
+                  R"(CHECK(doc.m && doc.m->markup == "one <name xmlns=\"\">1</name>");)"},
         TypedCase{"ChildUndeclaresTheDefaultNamespace",
                   {"<r xmlns='urn:r'><a xmlns='' k='1'/></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.a.k == 1);)"},
+                  R"(CHECK(doc.a && doc.a->k == 1);)"},
         // One type below parents with and without a default namespace.
         TypedCase{"SharedTypeInTwoNamespaceScopes",
                   {"<r xmlns='urn:r'><p><i n='1'/></p>"
                    "<q xmlns=''><i xmlns='urn:r' n='2'/></q></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.p.i.n == 1);
-CHECK(doc.q.i.n == 2);)"},
+                  R"(static_assert(std::is_same_v<decltype(sample::P::i), decltype(sample::Q::i)>);
+CHECK(doc.p && doc.p->i && doc.p->i->n == 1);
+CHECK(doc.q && doc.q->i && doc.q->i->n == 2);)"},
         // Two question marks in a literal would begin a trigraph.
         TypedCase{"QuestionMarksInANamespace",
                   {"<r xmlns='urn:x?\?=y?\?!z?\?/?\?'><v a='1'>t</v></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.v.a == 1);
-CHECK(doc.v.text == std::optional<std::string>("t"));
+                  R"(CHECK(doc.v && doc.v->a == 1);
+CHECK(doc.v && doc.v->text == std::optional<std::string>("t"));
 CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::npos);)"},
         // A URI may hold what the generator's templates take for a hole.
         TypedCase{"DollarsInANamespace",
@@ -315,12 +322,12 @@ CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::np
                   "sample",
                   "SampleBinding",
                   R"(CHECK(doc.v == 1);
-CHECK(doc.w.a == "$x$");
+CHECK(doc.w && doc.w->a == "$x$");
 CHECK(sample::WriteString(doc).find("urn:$e:catalog$") != std::string::npos);)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
-                  "SampleBinding",
+                  "More1Binding",  // of more1.xml, the first by name
                   R"(CHECK(doc.port.size() == 1);
 CHECK(doc.port[0] == "80");
 CHECK(!doc.host);)",
