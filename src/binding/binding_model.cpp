@@ -185,7 +185,12 @@ class BindingMaker {
       : shape_(shape),
         options_(options),
         typeOfElement_(shape.elements.size(), -1),
-        component_(shape.elements.size(), 0) {}
+        component_(shape.elements.size(), 0),
+        repeatedAnywhere_(shape.elements.size(), false) {
+    for (const ElementShape& element : shape.elements)
+      for (const ChildShape& child : element.children)
+        if (child.repeated) repeatedAnywhere_[child.element] = true;
+  }
 
   Binding Make() {
     ResolveOptions();
@@ -401,7 +406,7 @@ class BindingMaker {
       const ElementShape& held = Element(child.element);
       const FieldKey key{index, false, held.name};
       BoundField field(BoundField::Kind::kElement, held.name);
-      field.repeated = child.repeated || OnCycle(index, child.element) ||
+      field.repeated = repeatedAnywhere_[child.element] || OnCycle(index, child.element) ||
                        IsPluralPair(element.name.local, held.name.local) ||
                        settings_.lists.count(key);
       CheckRequired(key, field.repeated, child.holders, element.occurrences);
@@ -639,6 +644,8 @@ class BindingMaker {
   FieldSettings settings_;
   std::vector<int> typeOfElement_;
   std::vector<std::size_t> component_;  // of each element, among the struct elements' cycles
+  // Of each element: some parent holds more than one, so every parent may.
+  std::vector<bool> repeatedAnywhere_;
   Scope namespaceScope_;
   std::set<std::pair<std::size_t, std::size_t>> streamed_;
   Binding binding_;

@@ -208,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r><a><item><n>1</n></item><item><n>2</n></item></a>"
                    "<b><item><n>3</n></item><item/></b></r>"},
                   "Item{n:int?} A{item:Item[]} B{item:Item[]} R{a:A? b:B?}"},
+        ShapeCase{"RepeatedUnderOneParentIsAVectorUnderEvery",
+                  {"<r><a><item>1</item></a><b><item>2</item><item>3</item></b></r>"},
+                  "A{item:int[]} B{item:int[]} R{a:A? b:B?}"},
         ShapeCase{"StructInOnePlaceTextInAnother",
                   {"<r><a><b>1</b></a><c><a>x</a></c></r>"},
                   "A{b:int? text:string?} C{a:A?} R{a:A? c:C?}"},

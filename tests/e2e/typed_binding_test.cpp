@@ -212,15 +212,16 @@ CHECK(doc.node && doc.node->node[0].node[0].name == "c");
 CHECK(doc.node && doc.node->node[0].node[0].node.empty());)"},
         // The item under <a> always holds <n>, one under <b> lacks it: the
         // one type of both has it optional.
+        // A name repeated under one parent is a vector under every parent.
         TypedCase{"OneTypeOfTheWidestCardinalityUnderTwoParents",
                   {"<r><a><item><n>1</n></item></a><b><item><n>2</n></item><item/></b></r>"},
                   "sample",
                   "SampleBinding",
-                  R"(CHECK(doc.a && doc.a->item && doc.a->item->n == 1);
+                  R"(CHECK(doc.a && doc.a->item.size() == 1 && doc.a->item[0].n == 1);
 CHECK(doc.b && doc.b->item.size() == 2);
 CHECK(doc.b && doc.b->item[0].n == std::optional<std::int64_t>(2));
 CHECK(doc.b && !doc.b->item[1].n);
-static_assert(std::is_same_v<decltype(sample::A::item), std::optional<sample::Item>>);
+static_assert(std::is_same_v<decltype(sample::A::item), std::vector<sample::Item>>);
 static_assert(std::is_same_v<decltype(sample::B::item), std::vector<sample::Item>>);
 static_assert(std::is_same_v<decltype(sample::Item::n), std::optional<std::int64_t>>);)"},
         TypedCase{"NamesThatAreNoIdentifiers",

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return Args({"--typed", "orders.xml", "other.xml"});
                          },
                          "tessaform: other.xml:2: its document element <invoices> is not "
-                         "<orders> as in the first sample\n",
+                         "<orders> as in orders.xml\n",
                          1,
                          {}},
         TypedCommandCase{"DirectoryAsSample",
