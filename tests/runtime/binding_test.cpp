@@ -295,10 +295,10 @@ TEST(BindingReadTest, RefusesAValueThatIsNoBool) {
        "line 2, column 17, in /notes/flag: expected true or false, found \"1.5\"; generate "
        "with --type /notes/flag=decimal to accept it"},
   };
-  for (const auto& [value, message] : cases) {
-    const tessaform::ReadError error = ErrorOf(
-        [&] { notes::ReadString("<notes>\n<flag>" + std::string(value) + "</flag>\n</notes>"); });
-    EXPECT_EQ(error.what(), std::string(message));
+  for (const auto& c : cases) {
+    const std::string xml = "<notes>\n<flag>" + std::string(c.first) + "</flag>\n</notes>";
+    const tessaform::ReadError error = ErrorOf([&] { notes::ReadString(xml); });
+    EXPECT_EQ(error.what(), std::string(c.second));
   }
   EXPECT_EQ(notes::ReadString("<notes><flag>false</flag></notes>").flag, false);
 }
