@@ -22,9 +22,8 @@ constexpr char kMarkupMember[] = "markup";
 constexpr char kStandardNamespace[] = "std";
 
 // The functions beside the types in the binding's namespace.
-const char* const kNamespaceFunctions[] = {"Read", "ReadString", "Write", "WriteString"};
-// Of the function that reads a stream's records from a text, after the one that reads a file.
-constexpr char kTextReadSuffix[] = "String";
+const char* const kNamespaceFunctions[] = {"Read",           "ReadString", "ReadEach",
+                                           "ReadEachString", "Write",      "WriteString"};
 
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -201,7 +200,7 @@ class BindingMaker {
     NameTypes();
     for (BoundType& type : binding_.types) NameMembers(type);
     WriteNames();
-    FindStreams();
+    FindRecordTypes();
     return std::move(binding_);
   }
 
@@ -535,7 +534,6 @@ class BindingMaker {
       binding_.types[i].name =
           scope.Claim(MacroSafeIdentifier(prefix.empty() ? name : PascalCase(prefix) + name));
     }
-    namespaceScope_ = std::move(scope);
   }
 
   // Attributes claim their names before elements, each by NamespaceRank;
@@ -617,25 +615,15 @@ class BindingMaker {
     return true;
   }
 
-  // The lists that no other list holds: reading them one record at a time
-  // keeps memory the size of a record.
-  // A type reached twice on the way gives its lists once. Every cycle of
-  // types runs through a list, so the search ends.
-  void FindStreams() { FindStreams(binding_.root); }
-
-  void FindStreams(std::size_t typeIndex) {
-    const BoundType& type = binding_.types[typeIndex];
-    for (std::size_t f = 0; f < type.fields.size(); ++f) {
-      const BoundField& field = type.fields[f];
-      if (field.type < 0) continue;
-      const auto held = static_cast<std::size_t>(field.type);
-      if (!field.repeated) {
-        FindStreams(held);
-      } else if (streamed_.insert({typeIndex, f}).second) {
-        const std::string function =
-            namespaceScope_.Claim("ReadEach" + binding_.types[held].name, kTextReadSuffix);
-        binding_.streams.push_back({function, function + kTextReadSuffix, typeIndex, f});
+  void FindRecordTypes() {
+    std::vector<bool> held(binding_.types.size(), false);
+    for (const BoundType& type : binding_.types) {
+      for (const BoundField& field : type.fields) {
+        if (field.repeated && field.type >= 0) held[static_cast<std::size_t>(field.type)] = true;
       }
+    }
+    for (std::size_t t = 0; t < held.size(); ++t) {
+      if (held[t]) binding_.recordTypes.push_back(t);
     }
   }
 
@@ -646,8 +634,6 @@ class BindingMaker {
   std::vector<std::size_t> component_;  // of each element, among the struct elements' cycles
   // Of each element: some parent holds more than one, so every parent may.
   std::vector<bool> repeatedAnywhere_;
-  Scope namespaceScope_;
-  std::set<std::pair<std::size_t, std::size_t>> streamed_;
   Binding binding_;
 };
 

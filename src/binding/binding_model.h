@@ -34,14 +34,6 @@ struct BoundType {
   std::vector<std::string> path;   // the shortest from the document element, by local names
 };
 
-// A list whose records a streaming read hands over one at a time.
-struct BoundStream {
-  std::string function;      // such as ReadEachOrder, which reads a file
-  std::string textFunction;  // such as ReadEachOrderString
-  std::size_t holder;    // the type that holds the list
-  std::size_t field;     // its position in the holder's fields
-};
-
 struct Binding {
   std::string sampleName;        // the first sample's file name, and how many more
   std::string fileStem;          // the generated files are fileStem + ".h" and ".cpp"
@@ -49,7 +41,9 @@ struct Binding {
   std::vector<BoundType> types;  // each after the types it holds but by vector
   std::size_t root = 0;
   std::vector<NamespaceDeclaration> rootDeclarations;
-  std::vector<BoundStream> streams;
+  // The types that some vector holds, in type order: ReadEach<Record> hands
+  // over their records one at a time.
+  std::vector<std::size_t> recordTypes;
 };
 
 // A field's value type as the command line sets it: --type PATH=TYPE.

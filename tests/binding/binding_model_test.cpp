@@ -400,18 +400,20 @@ INSTANTIATE_TEST_SUITE_P(
         BaseNameCase{"Digits", {"3mf.xml"}, "", "3mfBinding", "binding_3mf"}),
     [](const testing::TestParamInfo<BaseNameCase>& info) { return info.param.name; });
 
-// Each list gets a function that reads a file and one that reads a text, by
-// names that no type takes: here ReadEachEString is one.
-TEST(BindingNamesTest, GiveEachStreamTwoFreeNames) {
+// ReadEach<Record> streams the types that some vector holds, at any depth,
+// whether or not a vector holds the list around them; a type also held
+// alone counts once. No type takes the name of a function beside them.
+TEST(BindingNamesTest, StreamEveryTypeThatAVectorHolds) {
   const Binding binding =
-      BindingOf({"<r><e a='1'/><e a='2'/><f a='1'/><f a='2'/><read-each-e-string a='1'/></r>"});
-  std::vector<std::string> names;
-  for (const BoundStream& stream : binding.streams) {
-    names.push_back(stream.function);
-    names.push_back(stream.textFunction);
+      BindingOf({"<r><t><s><p a='1'/><p a='2'/></s><s><p a='3'/></s></t><t><s/></t>"
+                 "<one><p a='4'/></one><read-each k='1'/><read-each-string k='2'/></r>"});
+  std::vector<std::string> records;
+  for (std::size_t type : binding.recordTypes) records.push_back(binding.types[type].name);
+  EXPECT_EQ(records, (std::vector<std::string>{"P", "S", "T"}));
+  for (const BoundType& type : binding.types) {
+    EXPECT_NE(type.name, "ReadEach");
+    EXPECT_NE(type.name, "ReadEachString");
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"ReadEachE_2", "ReadEachE_2String", "ReadEachF",
-                                             "ReadEachFString"}));
 }
 
 struct NamespaceCase {

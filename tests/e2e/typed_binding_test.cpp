@@ -325,6 +325,30 @@ CHECK(sample::WriteString(doc).find("urn:x?\?=y?\?!z?\?/?\?") != std::string::np
                   R"(CHECK(doc.v == 1);
 CHECK(doc.w && doc.w->a == "$x$");
 CHECK(sample::WriteString(doc).find("urn:$e:catalog$") != std::string::npos);)"},
+        // Records of any depth, handed over with the document read so far;
+        // a callback that returns false ends the read.
+        TypedCase{
+            "ReadEachAtAnyDepth",
+            {"<gpx><trk><name>a</name><trkseg><trkpt lat='1.5'><ele>3</ele></trkpt>"
+             "<trkpt lat='4'/></trkseg><trkseg/></trk><trk><name>b</name><trkseg/></trk></gpx>"},
+            "sample",
+            "SampleBinding",
+            R"(std::vector<double> lats;
+std::vector<std::string> tracks;
+const auto rest = sample::ReadEach<sample::Trkpt>(argv[1],
+    [&](const sample::Trkpt& p, const sample::Gpx& soFar) {
+      lats.push_back(p.lat);
+      tracks.push_back(soFar.trk.back().name);
+    });
+CHECK(lats == std::vector<double>({1.5, 4.0}));
+CHECK(tracks == std::vector<std::string>({"a", "a"}));
+CHECK(rest.trk.size() == 2 && rest.trk[0].trkseg.size() == 2);
+CHECK(rest.trk[0].trkseg[0].trkpt.empty());
+int segments = 0;
+const auto early = sample::ReadEachString<sample::Trkseg>(sample::WriteString(doc),
+    [&](const sample::Trkseg& s) { return ++segments < 1 && s.trkpt.empty(); });
+CHECK(segments == 1);
+CHECK(early.trk.size() == 1 && early.trk[0].trkseg.empty());)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
@@ -359,6 +383,30 @@ TEST(TypedBindingRuntimeTest, RefusesToCompileAgainstAnotherRuntime) {
                              "tessaform_binding.h"),
               std::string::npos)
         << name;
+  }
+}
+
+// ReadEach of a type that no list holds, or with a callback of another
+// signature, stops the build with a message that says so.
+TEST(TypedBindingRuntimeTest, ReadEachRefusesWhatItCannotStream) {
+  const std::pair<const char*, const char*> uses[] = {
+      {"sample::ReadEachString<sample::One>(\"\", [](const sample::One&) {});",
+       "ReadEachString<Record>: no list of this binding holds Record, so it has no stream"},
+      {"sample::ReadEach<sample::R>(\"f.xml\", [](const sample::R&) {});",
+       "ReadEach<Record>: no list of this binding holds Record, so it has no stream"},
+      {"sample::ReadEach<sample::E>(\"f.xml\", [](int) {});",
+       "ReadEach: onRecord must take (const Record&) or (const Record&, const Root&)"},
+  };
+  TempDir dir;
+  dir.Write("sample.xml", "<r><e a='1'/><e a='2'/><one x='1'/></r>");
+  ASSERT_EQ(RunProgram(TESSAFORM_EXE, {"--typed", "sample.xml"}, dir.path()).status, 0);
+  for (const auto& [use, message] : uses) {
+    dir.Write("use.cpp", std::string("#include \"SampleBinding.h\"\nvoid Use() { ") + use + " }\n");
+    const RunResult build = Shell(std::string(TESSAFORM_CXX) + " -std=c++17 -fsyntax-only " +
+                                      TESSAFORM_PARSER_CFLAGS + " -I. use.cpp 2>&1",
+                                  dir.path());
+    EXPECT_NE(build.status, 0) << use;
+    EXPECT_NE(build.out.find(message), std::string::npos) << use << ": " << build.out;
   }
 }
 

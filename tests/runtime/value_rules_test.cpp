@@ -103,6 +103,14 @@ std::string WithText(const char* message, const std::string& text) {
   return filled.replace(filled.find('$'), 1, text);
 }
 
+// The --type that a refusal suggests, by the table's own verdicts: a
+// number reads as decimal, an integer in a bool field as integer.
+std::string Suggested(const TextCase& c, ValueType type) {
+  const auto reads = [](Verdict v) { return v == kKept || v == kRead; };
+  if (type == ValueType::kBool && reads(c.asInt64)) return "integer";
+  return reads(c.asDouble) ? "decimal" : "string";
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -164,7 +172,9 @@ TEST(ValueRulesTest, RuntimeReadsAndWritesEachTextAsItsVerdictSays) {
             << what << ": " << (outcome.read ? "written as\n" + outcome.written : outcome.error);
       } else {
         const char* message = verdict == kRefused ? field.refused : field.outOfRange;
-        EXPECT_TRUE(EndsWith(outcome.error, ": " + WithText(message, text)))
+        const std::string advice = "; generate with --type /values/" + element + "=" +
+                                   Suggested(c, field.type) + " to accept it";
+        EXPECT_TRUE(EndsWith(outcome.error, ": " + WithText(message, text) + advice))
             << what << ": " << (outcome.read ? "read" : outcome.error);
         EXPECT_EQ(outcome.path, "/values/" + element) << what;
       }

@@ -138,6 +138,8 @@ const tf::FieldTable kCatalogFields[] = {
 };
 const tf::TypeTable kCatalogType = {kCatalogFields, 1};
 const tf::RootTable kRoot = {"", "catalog", &kCatalogType, false};
+const tf::TypeTable& Records<::name_clashes::Node>::Table() { return kNodeType; }
+const tf::TypeTable& Records<::name_clashes::Section>::Table() { return kSectionType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -262,25 +264,6 @@ Catalog Read(const std::string& path, const ::tessaform::ReadOptions& options) {
 Catalog ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Catalog document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Catalog ReadEachSection(const std::string& path, const std::function<void(const Section&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Catalog document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kCatalogFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::name_clashes::Section*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Catalog ReadEachSectionString(std::string_view xml,
-    const std::function<void(const Section&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Catalog document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kCatalogFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::name_clashes::Section*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
-#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
+#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace name_clashes {
@@ -87,14 +86,57 @@ bool operator!=(const Catalog& a, const Catalog& b);
 // read as Catalog; nothing half-filled is returned.
 Catalog Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Catalog ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
-// Hands each /catalog/section to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest. ReadEachSection reads a
-// file, ReadEachSectionString a text.
-Catalog ReadEachSection(const std::string& path, const std::function<void(const Section&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
-Catalog ReadEachSectionString(std::string_view xml,
-    const std::function<void(const Section&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
+
+namespace tessaform_internal {
+extern const ::tessaform::detail::RootTable kRoot;
+// The table of each type that a list holds; no other type has a stream.
+template <class Record>
+struct Records {
+  static constexpr bool kStreamed = false;
+};
+template <>
+struct Records<::name_clashes::Node> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
+template <>
+struct Records<::name_clashes::Section> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
+}  // namespace tessaform_internal
+
+// ReadEach<Record> reads as Read does, but hands each Record to `onRecord`
+// as soon as it closes, in whichever list it stands, and keeps none of
+// them: the document returned holds all the rest. `onRecord` takes
+// (const Record&) or (const Record&, const Catalog& soFar), the document read
+// so far, whose enclosing records are the last of their lists; when it
+// returns false, the read ends there and returns the document so far.
+// Records handed over before a ReadError stand. Records: Node, Section.
+template <class Record, class OnRecord>
+::name_clashes::Catalog ReadEach(const std::string& path, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEach<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::name_clashes::Catalog>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
+template <class Record, class OnRecord>
+::name_clashes::Catalog ReadEachString(std::string_view xml, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEachString<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::name_clashes::Catalog>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Catalog& document, const std::string& path);
 std::string WriteString(const Catalog& document);

@@ -91,6 +91,7 @@ const tf::FieldTable kFeedFields[] = {
 };
 const tf::TypeTable kFeedType = {kFeedFields, 3};
 const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType, true};
+const tf::TypeTable& Records<::feed::Entry>::Table() { return kEntryType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -176,25 +177,6 @@ Feed Read(const std::string& path, const ::tessaform::ReadOptions& options) {
 Feed ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Feed document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Feed ReadEachEntry(const std::string& path, const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Feed document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
-      [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Feed ReadEachEntryString(std::string_view xml,
-    const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Feed document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
-      [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

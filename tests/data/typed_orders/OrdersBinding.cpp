@@ -129,6 +129,8 @@ const tf::FieldTable kOrdersFields[] = {
 };
 const tf::TypeTable kOrdersType = {kOrdersFields, 1};
 const tf::RootTable kRoot = {"", "orders", &kOrdersType, false};
+const tf::TypeTable& Records<::shop::Item>::Table() { return kItemType; }
+const tf::TypeTable& Records<::shop::Order>::Table() { return kOrderType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -242,25 +244,6 @@ Orders Read(const std::string& path, const ::tessaform::ReadOptions& options) {
 Orders ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Orders document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Orders ReadEachOrder(const std::string& path, const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Orders document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Orders ReadEachOrderString(std::string_view xml,
-    const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Orders document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
-#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
+#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace shop {
@@ -80,14 +79,57 @@ bool operator!=(const Orders& a, const Orders& b);
 // read as Orders; nothing half-filled is returned.
 Orders Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Orders ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
-// Hands each /orders/order to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest. ReadEachOrder reads a
-// file, ReadEachOrderString a text.
-Orders ReadEachOrder(const std::string& path, const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
-Orders ReadEachOrderString(std::string_view xml,
-    const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
+
+namespace tessaform_internal {
+extern const ::tessaform::detail::RootTable kRoot;
+// The table of each type that a list holds; no other type has a stream.
+template <class Record>
+struct Records {
+  static constexpr bool kStreamed = false;
+};
+template <>
+struct Records<::shop::Item> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
+template <>
+struct Records<::shop::Order> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
+}  // namespace tessaform_internal
+
+// ReadEach<Record> reads as Read does, but hands each Record to `onRecord`
+// as soon as it closes, in whichever list it stands, and keeps none of
+// them: the document returned holds all the rest. `onRecord` takes
+// (const Record&) or (const Record&, const Orders& soFar), the document read
+// so far, whose enclosing records are the last of their lists; when it
+// returns false, the read ends there and returns the document so far.
+// Records handed over before a ReadError stand. Records: Item, Order.
+template <class Record, class OnRecord>
+::shop::Orders ReadEach(const std::string& path, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEach<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::shop::Orders>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
+template <class Record, class OnRecord>
+::shop::Orders ReadEachString(std::string_view xml, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEachString<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::shop::Orders>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Orders& document, const std::string& path);
 std::string WriteString(const Orders& document);

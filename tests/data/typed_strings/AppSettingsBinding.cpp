@@ -67,6 +67,7 @@ const tf::FieldTable kSettingsFields[] = {
 };
 const tf::TypeTable kSettingsType = {kSettingsFields, 6};
 const tf::RootTable kRoot = {"", "settings", &kSettingsType, false};
+const tf::TypeTable& Records<::app_settings::Plugin>::Table() { return kPluginType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -133,25 +134,6 @@ Settings Read(const std::string& path, const ::tessaform::ReadOptions& options) 
 Settings ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Settings document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Settings ReadEachPlugin(const std::string& path, const std::function<void(const Plugin&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Settings document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kPluginsFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::app_settings::Plugin*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Settings ReadEachPluginString(std::string_view xml,
-    const std::function<void(const Plugin&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Settings document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kPluginsFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::app_settings::Plugin*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 
