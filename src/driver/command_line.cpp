@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -106,10 +107,14 @@ const Option* FindOption(std::string_view name) {
   return nullptr;
 }
 
-CommandLine Refusal(std::string_view reason) {
+// The refusal is one line, whatever line breaks the arguments that it
+// quotes hold.
+CommandLine Refusal(std::string reason) {
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   CommandLine command;
   command.action = Action::kRefuse;
-  command.refusal = "tessaform: " + std::string(reason) + " (tessaform --help lists the options)";
+  command.refusal = "tessaform: " + reason + " (tessaform --help lists the options)";
   return command;
 }
 

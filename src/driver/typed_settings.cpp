@@ -86,6 +86,7 @@ std::string NamespaceFault(const std::string& name) {
     const std::string fault = NamespacePartFault(part);
     if (!fault.empty()) return fault;
   }
+  // Only for a rule of IsNamespaceName that the ones above do not tell.
   return "is no C++ namespace name of the binding's own";
 }
 

@@ -280,6 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                    Refusal("--name caf\xC3\xA9 holds a character beyond printable ASCII" +
                            kBaseNameCharacters),
                    1},
+        // The line stays one line.
+        AnswerCase{
+            "NameWithALineBreak", Typed({"--name", "a\r\nb"}),
+            Refusal("--name a  b holds a character beyond printable ASCII" + kBaseNameCharacters),
+            1},
+        AnswerCase{"UnknownOptionWithALineBreak",
+                   {"--x\ny", kGuardedSample},
+                   Refusal("unknown option --x y"),
+                   1},
         // A value is the next argument, whatever it looks like.
         AnswerCase{"NameThatLooksLikeAnOption", Typed({"--name", "--strings"}),
                    Refusal("--name --strings does not start with an ASCII letter"), 1},
