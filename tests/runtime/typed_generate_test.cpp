@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "ConfigBinding.h"
 #include "OrdersBinding.h"
 
 namespace {
+
+// REQUIRED and TYPES of tessaform_generate reach the binding, where one
+// sample alone makes no field required.
+static_assert(std::is_same_v<decltype(config::Config::name), std::string>);
+static_assert(std::is_same_v<decltype(config::Config::version), std::string>);
 
 TEST(TypedGenerateTest, TwoBindingsLiveInOneProgram) {
   const config::Config settings = config::Read(TESSAFORM_CONFIG_SAMPLE);
