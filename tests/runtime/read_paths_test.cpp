@@ -76,7 +76,7 @@ std::vector<tracks::Pt> TakePoints(tracks::Gpx& d) {
   for (tracks::Trk& track : d.trk) {
     for (tracks::Seg& segment : track.seg) MoveAll(segment.pt, taken);
   }
-  MoveAll(d.route.pt, taken);
+  if (d.route) MoveAll(d.route->pt, taken);
   return taken;
 }
 
@@ -212,14 +212,14 @@ std::string WithSecondStatus(const std::string& status) {
 shapes::R ShapesSample() {
   shapes::R r;
   r.a = {{1}, {2}};
-  r.price.text_2 = "list";
-  r.price.text = 5;
-  r.p.markup_2 = "m";
-  r.p.text_2 = "t";
-  r.p.markup = "one <b xmlns=\"urn:r\">two</b>";
-  r.x.item = {{1}, {2}};
-  r.y.item.resize(2);  // by member, whatever the types: the second has no <n>
-  r.y.item[0].n = 3;
+  r.price.emplace().text = "list";
+  r.price->text_2 = 5;
+  r.p.emplace().markup = "m";
+  r.p->text = "t";
+  r.p->markup_2 = "one <b xmlns=\"urn:r\">two</b>";
+  r.x.emplace().item = {{1}, {2}};
+  r.y.emplace().item.resize(2);  // by member, whatever the types: the second has no <n>
+  r.y->item[0].n = 3;
   return r;
 }
 
@@ -227,11 +227,11 @@ shapes::R ShapesSample() {
 shapes::R ClashingMembers() {
   shapes::R r = ShapesSample();
   r.a.clear();
-  r.price.text_2 = "a <b>";
-  r.price.text = -3;
-  r.p.markup_2 = "m&m";
-  r.p.text_2 = "t\"";
-  r.p.markup = "x <i xmlns=\"urn:r\">y</i>";
+  r.price->text = "a <b>";
+  r.price->text_2 = -3;
+  r.p->markup = "m&m";
+  r.p->text = "t\"";
+  r.p->markup_2 = "x <i xmlns=\"urn:r\">y</i>";
   return r;
 }
 
@@ -251,7 +251,7 @@ tracks::Gpx TracksSample() {
   tracks::Gpx gpx;
   gpx.trk = {{"a", {Segment({Point(1, 1.5), Point(2, 2.5)}), Segment({Point(3, 3.5)})}},
              {"b", {Segment({Point(4, 4.5)})}}};
-  gpx.route.pt = {Point(5, 5.5), Point(6, 6.5)};
+  gpx.route.emplace().pt = {Point(5, 5.5), Point(6, 6.5)};
   return gpx;
 }
 
@@ -507,7 +507,7 @@ TEST(ReadEachTest, TheCallbackSeesTheRecordsAroundIt) {
   const tracks::Gpx rest = tracks::ReadEach<tracks::Pt>(
       TESSAFORM_TRACKS_SAMPLE, [&](const tracks::Pt& point, const tracks::Gpx& soFar) {
         tracks::Gpx copy = soFar;
-        seen.push_back({point.n, soFar.trk.size(), soFar.trk.back().name,
+        seen.push_back({point.n, soFar.trk.size(), soFar.trk.back().name.value_or(""),
                         soFar.trk.back().seg.size(), TakePoints(copy).size()});
       });
   const std::vector<Seen> expected = {
