@@ -337,8 +337,8 @@ CHECK(sample::WriteString(doc).find("urn:$e:catalog$") != std::string::npos);)"}
 std::vector<std::string> tracks;
 const auto rest = sample::ReadEach<sample::Trkpt>(argv[1],
     [&](const sample::Trkpt& p, const sample::Gpx& soFar) {
-      lats.push_back(p.lat);
-      tracks.push_back(soFar.trk.back().name);
+      lats.push_back(p.lat.value());
+      tracks.push_back(soFar.trk.back().name.value());
     });
 CHECK(lats == std::vector<double>({1.5, 4.0}));
 CHECK(tracks == std::vector<std::string>({"a", "a"}));
