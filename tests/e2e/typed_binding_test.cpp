@@ -18,6 +18,9 @@ struct TypedCase {
   std::string fileStem;              // of the generated files
   std::string checks;                // statements over `doc`, with CHECK(...)
   std::vector<std::string> options = {};
+  // Another document of the kind, which the driver reads as `next` before
+  // the checks: a binding must read the next file, not only its samples.
+  std::string next = {};
 };
 
 void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
@@ -36,6 +39,7 @@ std::string DriverSource(const TypedCase& c) {
     << "int main(int, char* argv[]) {\n"
     << "  try {\n"
     << "    const auto doc = " << c.ns << "::Read(argv[1]);\n"
+    << (c.next.empty() ? "" : "    const auto next = " + c.ns + "::Read(\"next.xml\");\n")
     << c.checks << "\n"
     << "    const std::string written = " << c.ns << "::WriteString(doc);\n"
     << "    CHECK(" << c.ns << "::ReadString(written) == doc);\n"
@@ -73,6 +77,7 @@ class TypedBindingTest : public testing::TestWithParam<TypedCase> {
     const RunResult run = RunProgram(TESSAFORM_EXE, args, dir_.path());
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "");
+    if (!c.next.empty()) dir_.Write("next.xml", c.next);
     dir_.Write("driver.cpp", DriverSource(c));
   }
 
@@ -349,6 +354,43 @@ const auto early = sample::ReadEachString<sample::Trkseg>(sample::WriteString(do
     [&](const sample::Trkseg& s) { return ++segments < 1 && s.trkpt.empty(); });
 CHECK(segments == 1);
 CHECK(early.trk.size() == 1 && early.trk[0].trkseg.empty());)"},
+        // From one file with one dependency, a POM with many and without
+        // xsi:schemaLocation.
+        TypedCase{"PomOfOneDependencyReadsTheNext",
+                  {R"(<project xmlns="http://maven.apache.org/POM/4.0.0"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xsi:schemaLocation="http://maven.apache.org/POM/4.0.0 https://maven.apache.org/xsd/maven-4.0.0.xsd">
+  <modelVersion>4.0.0</modelVersion>
+  <artifactId>demo</artifactId>
+  <version>1.0-SNAPSHOT</version>
+  <dependencies>
+    <dependency>
+      <groupId>junit</groupId>
+      <artifactId>junit</artifactId>
+      <version>4.13.2</version>
+      <scope>test</scope>
+    </dependency>
+  </dependencies>
+</project>)"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(next.artifactId == std::optional<std::string>("other"));
+CHECK(!next.schemaLocation);
+CHECK(next.dependencies && next.dependencies->dependency.size() == 3);
+CHECK(next.dependencies->dependency[2].artifactId == std::optional<std::string>("d"));
+CHECK(!next.dependencies->dependency[1].scope);)",
+                  {},
+                  R"(<project xmlns="http://maven.apache.org/POM/4.0.0">
+  <modelVersion>4.0.0</modelVersion>
+  <groupId>org.example</groupId>
+  <artifactId>other</artifactId>
+  <version>35.1-SNAPSHOT</version>
+  <dependencies>
+    <dependency><groupId>a</groupId><artifactId>b</artifactId><scope>test</scope></dependency>
+    <dependency><groupId>c</groupId><artifactId>c</artifactId><version>1.2.3</version></dependency>
+    <dependency><artifactId>d</artifactId><version>2.0</version><optional>true</optional></dependency>
+  </dependencies>
+</project>)"},
         TypedCase{"SeveralSamplesAndOptions",
                   {"<cfg><port>80</port></cfg>", "<cfg><port>x</port><host>h</host></cfg>"},
                   "conf",
