@@ -15,7 +15,7 @@ const char* ValueName(ValueType type) {
     case ValueType::kInt64:
       return "int";
     case ValueType::kDouble:
-      return "double";
+      return "decimal";
     case ValueType::kString:
       break;
   }
@@ -106,15 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"MissingChildIsOptional",
                   {"<r><e><a>1</a><b>x</b></e><e><a>2</a></e></r>"},
                   "E{a:int b:string?} R{e:E[]}"},
-        ShapeCase{"ValueTypesAndWhereTheyFallBack",
-                  {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n></e>"
-                   "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>2.5</s><n>1</n></e></r>"},
-                  "E{b:bool i:int d:double z:string s:string n:double} R{e:E[]}"},
-        // 2^63 comes back from a double digit for digit; 10^20 - 1 does not.
+        // A decimal in any spelling; integers beside decimals are decimals.
+        ShapeCase{
+            "ValueTypesAndWhereTheyFallBack",
+            {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n><m>65</m></e>"
+             "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>+.5e3</s><n>1</n><m>65cm</m></e></r>"},
+            "E{b:bool i:int d:decimal z:string s:decimal n:decimal m:string} R{e:E[]}"},
+        // Whole numbers past int64 stay strings: a double would round most of them.
         ShapeCase{"IntegerBeyondInt64",
                   {"<r><a>9223372036854775807</a><b>9223372036854775808</b>"
-                   "<c>99999999999999999999</c></r>"},
-                  "R{a:int b:double c:string}"},
+                   "<c>99999999999999999999</c><d>1.5</d><d>-9223372036854775809</d></r>"},
+                  "R{a:int b:string c:string d:string[]}"},
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
                   "P{@n:int text:string?} R{p:P[]}"},

@@ -11,7 +11,8 @@ namespace {
 TEST(TypedGenerateTest, TwoBindingsLiveInOneProgram) {
   const config::Config settings = config::Read(TESSAFORM_CONFIG_SAMPLE);
   EXPECT_EQ(settings.name, "Tessaform demo");
-  EXPECT_EQ(settings.version, "1.0");
+  EXPECT_EQ(settings.version, 1.0);  // a number, which keeps its spelling
+  EXPECT_NE(config::WriteString(settings).find("<version>1.0</version>"), std::string::npos);
   ASSERT_EQ(settings.items.item.size(), 2u);
   EXPECT_EQ(settings.items.item[1].id, 2);
   EXPECT_EQ(settings.items.item[1].label, "Second item");
