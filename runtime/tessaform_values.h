@@ -104,12 +104,13 @@ class TextScan {
  public:
   explicit TextScan(std::string_view text) : text_(text) {}
 
-  // Steps over one of `chars`, if the next character is one.
-  bool Take(std::string_view chars) {
-    if (at_ == text_.size() || chars.find(text_[at_]) == std::string_view::npos) return false;
+  // Steps over the next character if it is `one` or `other`.
+  bool Take(char one, char other) {
+    if (at_ == text_.size() || (text_[at_] != one && text_[at_] != other)) return false;
     ++at_;
     return true;
   }
+  bool Take(char one) { return Take(one, one); }
   // Steps over ASCII digits; their text.
   std::string_view Digits() {
     const std::size_t start = at_;
@@ -128,13 +129,13 @@ class TextScan {
 // or "00.5". Neither "inf" nor "nan", nor space, nor hexadecimal.
 inline bool HasDecimalForm(std::string_view text) {
   TextScan scan(text);
-  scan.Take("+-");
+  scan.Take('+', '-');
   const std::string_view integer = scan.Digits();
   if (integer.size() > 1 && integer[0] == '0') return false;
-  const std::string_view fraction = scan.Take(".") ? scan.Digits() : std::string_view();
+  const std::string_view fraction = scan.Take('.') ? scan.Digits() : std::string_view();
   if (integer.empty() && fraction.empty()) return false;
-  if (scan.Take("eE")) {
-    scan.Take("+-");
+  if (scan.Take('e', 'E')) {
+    scan.Take('+', '-');
     if (scan.Digits().empty()) return false;
   }
   return scan.AtEnd();
@@ -159,12 +160,32 @@ inline std::string_view WrittenText(char (&buffer)[32], double value) {
   return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
 }
 
+// Whether a decimal is written as to_chars writes its value, told from its
+// form alone for the most common one, which saves formatting most numbers
+// read: "-63522.16", with an integer part that is no 0, a fraction that
+// ends in no 0 and 15 digits at most. No other text of 15 digits or fewer
+// reads as its double (DBL_DIG), and any with an exponent is longer.
+inline bool IsPlainShortest(std::string_view text) {
+  TextScan scan(text);
+  scan.Take('-');
+  const std::string_view integer = scan.Digits();
+  if (integer.empty() || integer[0] == '0' || !scan.Take('.')) return false;
+  const std::string_view fraction = scan.Digits();
+  return scan.AtEnd() && !fraction.empty() && fraction.back() != '0' &&
+         integer.size() + fraction.size() <= 15;
+}
+
+inline bool IsShortestForm(std::string_view text, double value) {
+  if (IsPlainShortest(text)) return true;
+  char buffer[32];
+  return WrittenText(buffer, value) == text;
+}
+
 // As the double one, keeping the text where the writer would not give it back.
 inline ValueFault ReadDecimal(std::string_view text, Decimal& value) {
   const ValueFault fault = ReadDecimal(text, value.value_);
   if (fault != ValueFault::kNone) return fault;
-  char buffer[32];
-  value.spelling_ = WrittenText(buffer, value.value_) == text ? nullptr : Decimal::Copy(text);
+  value.spelling_ = IsShortestForm(text, value.value_) ? nullptr : Decimal::Copy(text);
   return ValueFault::kNone;
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +46,20 @@ struct SpellingCase {
 
 TEST(DecimalTest, ReadValueIsWrittenAsTheDocumentSpelledIt) {
   const SpellingCase cases[] = {
-      {"47.376900", 47.3769, false}, {"+1", 1, false},       {".5", 0.5, false},
-      {"1e5", 100000, false},        {"-0.0", -0.0, false},  {"0.030", 0.03, false},
-      {"409.0", 409, false},         {"1E+20", 1e20, false}, {"0.5", 0.5, true},
-      {"1e+20", 1e20, true},         {"-0", -0.0, true},     {"12", 12, true},
+      {"47.376900", 47.3769, false},
+      {"+1", 1, false},
+      {".5", 0.5, false},
+      {"1e5", 100000, false},
+      {"-0.0", -0.0, false},
+      {"0.030", 0.03, false},
+      {"409.0", 409, false},
+      {"1E+20", 1e20, false},
+      {"0.5", 0.5, true},
+      {"1e+20", 1e20, true},
+      {"-0", -0.0, true},
+      {"12", 12, true},
+      {"0.00001", 1e-5, false},
+      {"0.0001234", 0.0001234, true},
   };
   for (const SpellingCase& c : cases) {
     const Decimal read = ReadAmount(c.text);
@@ -54,6 +67,43 @@ TEST(DecimalTest, ReadValueIsWrittenAsTheDocumentSpelledIt) {
     EXPECT_EQ(std::signbit(read.value()), std::signbit(c.number)) << c.text;
     EXPECT_EQ(read.spelling(), c.shortest ? "" : c.text) << "only another form costs memory";
     EXPECT_EQ(WrittenAmount(read), c.text);
+  }
+}
+
+// A decimal of any form, drawn at random: a sign or none, an integer part
+// of up to 17 digits, a fraction of up to 17 that often ends in zeros, and an
+// exponent now and then.
+std::string RandomDecimal(std::mt19937& random) {
+  const auto below = [&random](int n) { return std::uniform_int_distribution<>(0, n - 1)(random); };
+  const auto digits = [&below](int count) {
+    std::string drawn;
+    for (int i = 0; i < count; ++i) drawn += static_cast<char>('0' + below(10));
+    return drawn;
+  };
+  const char* const signs[] = {"", "-", "+"};
+  std::string text = signs[below(3)];
+  const int integerDigits = below(18);
+  if (integerDigits > 0) text += static_cast<char>('1' + below(9)) + digits(integerDigits - 1);
+  if (integerDigits == 0 || below(4) > 0) {
+    text += integerDigits == 0 && below(2) ? "0." : ".";
+    text += digits(1 + below(17)) + std::string(below(2) * below(3), '0');
+  }
+  if (below(4) == 0)
+    text += std::string(below(2) ? "e" : "E") + signs[below(3)] + digits(1 + below(2));
+  return text;
+}
+
+// The writer's verdict, std::to_chars, on every text: a spelling is kept
+// exactly where the shortest form differs from the text.
+TEST(DecimalTest, KeepsASpellingExactlyWhereTheShortestFormDiffers) {
+  std::mt19937 random(20270101);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomDecimal(random);
+    const Decimal read = ReadAmount(text);
+    char shortest[32];
+    char* end = std::to_chars(std::begin(shortest), std::end(shortest), read.value()).ptr;
+    EXPECT_EQ(read.spelling().empty(), std::string(shortest, end) == text) << text;
+    EXPECT_EQ(WrittenAmount(read), text);
   }
 }
 
