@@ -122,9 +122,9 @@ std::int64_t ParseInt64(std::string_view text) {
   throw BadValue{"expected an integer, found " + Quoted(text)};
 }
 
-double ParseDouble(std::string_view text) {
-  double value = 0;
-  const ValueFault fault = ReadDouble(text, value);
+Decimal ParseDecimal(std::string_view text) {
+  Decimal value;
+  const ValueFault fault = ReadDecimal(text, value);
   if (fault == ValueFault::kNone) return value;
   if (fault == ValueFault::kOutOfRange)
     throw BadValue{"the number " + Shortened(text) + " is out of range"};
@@ -151,8 +151,8 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
       return;
     }
     case ValueType::kDouble: {
-      const double value = ParseDouble(text);
-      *static_cast<double*>(field.slot(object)) = value;
+      Decimal value = ParseDecimal(text);
+      *static_cast<Decimal*>(field.slot(object)) = std::move(value);
       return;
     }
   }
@@ -163,7 +163,7 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
 // The runtime's number rule, named once here.
 bool IsFiniteNumber(std::string_view text) {
   double value = 0;
-  return ReadDouble(text, value) == ValueFault::kNone;
+  return ReadDecimal(text, value) == ValueFault::kNone;
 }
 
 // The type that --type would need for a field of `type` to hold `text`.
@@ -760,9 +760,12 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
 namespace {
 
 // XML has no number for what is not finite, and the reader would refuse it.
-std::string_view Formatted(char (&buffer)[32], double value) {
-  if (!std::isfinite(value)) throw WriteError("a number that is not finite cannot be written");
-  return WrittenText(buffer, value);
+std::string_view Formatted(char (&buffer)[32], const Decimal& value) {
+  const std::string_view spelling = value.spelling();
+  if (!spelling.empty()) return spelling;
+  if (!std::isfinite(value.value()))
+    throw WriteError("a number that is not finite cannot be written");
+  return WrittenText(buffer, value.value());
 }
 
 std::string_view Formatted(char (&buffer)[32], std::int64_t value) {
@@ -814,7 +817,7 @@ void XmlWriter::Attribute(std::string_view qualifiedName, std::int64_t value) {
   Attribute(qualifiedName, Formatted(buffer, value));
 }
 
-void XmlWriter::Attribute(std::string_view qualifiedName, double value) {
+void XmlWriter::Attribute(std::string_view qualifiedName, const Decimal& value) {
   char buffer[32];
   Attribute(qualifiedName, Formatted(buffer, value));
 }
@@ -834,7 +837,7 @@ void XmlWriter::Text(std::int64_t value) {
   Text(Formatted(buffer, value));
 }
 
-void XmlWriter::Text(double value) {
+void XmlWriter::Text(const Decimal& value) {
   char buffer[32];
   Text(Formatted(buffer, value));
 }

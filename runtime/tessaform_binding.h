@@ -77,7 +77,7 @@ struct FieldTable {
   const TypeTable* type;  // of a child element that is a struct; null for a value
   // Where the next value or record goes: the field itself, its optional
   // made present, or a new last element of its vector. Gets the struct that
-  // holds the field, returns a std::string, bool, std::int64_t, double or
+  // holds the field, returns a std::string, bool, std::int64_t, Decimal or
   // struct of `type`. Null for a vector of bools.
   void* (*slot)(void* object);
   // Of a vector of bools, which has no element to point to: appends the
@@ -186,13 +186,15 @@ class XmlWriter {
   void Attribute(std::string_view qualifiedName, const char* value);
   void Attribute(std::string_view qualifiedName, bool value);
   void Attribute(std::string_view qualifiedName, std::int64_t value);
-  void Attribute(std::string_view qualifiedName, double value);
+  // As the document wrote it, or in the shortest form; WriteError when the
+  // program set a value that is not finite.
+  void Attribute(std::string_view qualifiedName, const Decimal& value);
   // The element's own text, or its inner markup as it was read.
   void Text(std::string_view value);
   void Text(const char* value);
   void Text(bool value);
   void Text(std::int64_t value);
-  void Text(double value);
+  void Text(const Decimal& value);
   void Markup(std::string_view markup);
   // Ends the element opened last, which is named again here.
   void Close(std::string_view qualifiedName);

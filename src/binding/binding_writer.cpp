@@ -210,7 +210,7 @@ ValueSpelling SpellingOf(ValueType type) {
     case ValueType::kInt64:
       return {"std::int64_t", "kInt64"};
     case ValueType::kDouble:
-      return {"double", "kDouble"};
+      return {"::tessaform::Decimal", "kDouble"};
     case ValueType::kString:
       break;
   }

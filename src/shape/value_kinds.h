@@ -28,4 +28,4 @@ class ValueKinds {
 // The single tests, for each value on its own.
 bool IsBoolText(std::string_view text);
 bool IsInt64Text(std::string_view text);
-bool IsDoubleText(std::string_view text);
+bool IsDecimalText(std::string_view text);

@@ -15,7 +15,7 @@ const char* ValueName(ValueType type) {
     case ValueType::kInt64:
       return "int";
     case ValueType::kDouble:
-      return "double";
+      return "decimal";
     case ValueType::kString:
       break;
   }
@@ -153,14 +153,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
                    "<e xsi:type='t' a='1'/><e xsi:type='t' a='2'/><e xsi:type='t' a='3'/></r>"},
                   "E{@type:string? @a:int} R{e:E[]}"},
-        ShapeCase{"ValueTypesAndWhereTheyFallBack",
-                  {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n><p>+1</p></e>"
-                   "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>2.50</s><n>1</n><p>.5</p></e></r>"},
-                  "E{b:bool? i:int? d:double? z:string? s:double? n:double? p:double?} R{e:E[]}"},
-        ShapeCase{"IntegerBeyondInt64IsAString",
+        // A decimal in any spelling; integers beside decimals are decimals.
+        ShapeCase{
+            "ValueTypesAndWhereTheyFallBack",
+            {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n><m>65</m></e>"
+             "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>+.5e3</s><n>1</n><m>65cm</m></e></r>"},
+            "E{b:bool? i:int? d:decimal? z:string? s:decimal? n:decimal? m:string?} R{e:E[]}"},
+        // Whole numbers past int64 stay strings: a double would round most of them.
+        ShapeCase{"IntegerBeyondInt64",
                   {"<r><a>9223372036854775807</a><b>9223372036854775808</b>"
-                   "<c>99999999999999999999</c></r>"},
-                  "R{a:int? b:string? c:string?}"},
+                   "<c>99999999999999999999</c><d>1.5</d><d>-9223372036854775809</d></r>"},
+                  "R{a:int? b:string? c:string? d:string[]}"},
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
                   "P{@n:int? text:string?} R{p:P[]}"},
@@ -237,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                   TypeOf("/r/e", ValueType::kString)},
         ShapeCase{"TypeOfAnAttribute",
                   {"<r><e n='1'/></r>"},
-                  "E{@n:double?} R{e:E?}",
+                  "E{@n:decimal?} R{e:E?}",
                   TypeOf("/r/e/@n", ValueType::kDouble)},
         ShapeCase{"TypeOfTheTextOfAStruct",
                   {"<r><e n='1'>2</e></r>"},

@@ -18,6 +18,7 @@ struct TypedCase {
   std::string fileStem;              // of the generated files
   std::string checks;                // statements over `doc`, with CHECK(...)
   std::vector<std::string> options = {};
+  bool writtenAsRead = false;  // the first sample is as the writer writes it, byte for byte
   // Another document of the kind, which the driver reads as `next` before
   // the checks: a binding must read the next file, not only its samples.
   std::string next = {};
@@ -32,8 +33,14 @@ std::string DriverSource(const TypedCase& c) {
     << "#include <climits>\n#include <cmath>\n#include <csignal>\n#include <cstdio>\n"
     << "#include <cstdlib>\n#include <ctime>\n#include <cwchar>\n"
     << "#include \"" << c.fileStem << ".h\"\n"
-    << "#include <type_traits>\n"
-    << "static int failures = 0;\n"
+    << "#include <type_traits>\n";
+  if (c.writtenAsRead) {
+    s << "#include <fstream>\n#include <iterator>\n"
+      << "static std::string WholeFile(const char* path) {\n"
+      << "  std::ifstream in(path, std::ios::binary);\n"
+      << "  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};\n}\n";
+  }
+  s << "static int failures = 0;\n"
     << "#define CHECK(e) do { if (!(e)) { std::printf(\"failed: %s\\n\", #e); ++failures; } }"
        " while (0)\n"
     << "int main(int, char* argv[]) {\n"
@@ -42,8 +49,9 @@ std::string DriverSource(const TypedCase& c) {
     << (c.next.empty() ? "" : "    const auto next = " + c.ns + "::Read(\"next.xml\");\n")
     << c.checks << "\n"
     << "    const std::string written = " << c.ns << "::WriteString(doc);\n"
-    << "    CHECK(" << c.ns << "::ReadString(written) == doc);\n"
-    << "    " << c.ns << "::Write(doc, \"copy.xml\");\n"
+    << "    CHECK(" << c.ns << "::ReadString(written) == doc);\n";
+  if (c.writtenAsRead) s << "    CHECK(written == WholeFile(argv[1]));\n";
+  s << "    " << c.ns << "::Write(doc, \"copy.xml\");\n"
     << "    CHECK(" << c.ns << "::Read(\"copy.xml\") == doc);\n"
     << "    if (failures) std::printf(\"%s\", written.c_str());\n"
     << "  } catch (const tessaform::ReadError& e) {\n"
@@ -130,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
 </orders>)"},
                   "sample",
                   "SampleBinding",
-                  // 0.50 does not come back from a double as written.
                   R"(CHECK(doc.order.size() == 2);
 CHECK(doc.order[0].id == 1);
 CHECK(doc.order[0].status == std::optional<std::string>("open"));
 CHECK(doc.order[0].customer == "Ann");
-CHECK(doc.order[0].amount == "0.50");
+CHECK(doc.order[0].amount == 0.5);
+CHECK(doc.order[0].amount && doc.order[0].amount->spelling() == "0.50");
 CHECK(doc.order[0].item.size() == 2);
 CHECK(doc.order[0].item[0].sku == "a");
 CHECK(doc.order[0].item[0].text == std::optional<std::int64_t>(2));
@@ -159,6 +167,52 @@ CHECK(doc.e[1].i == INT64_MAX);
 CHECK(doc.e[0].d == 0.5);
 CHECK(doc.e[1].d == -2e-07);
 CHECK(doc.e[0].z == "007");)"},
+        // Numbers in any spelling are numbers, and are written back as spelt;
+        // leading zeros and whole numbers past int64 stay strings.
+        TypedCase{"NumbersInAnySpelling",
+                  {R"(<?xml version="1.0" encoding="UTF-8"?>
+<points>
+  <point lat="47.376900" lon="+8.5417" scale="1e5">
+    <height>409.0</height>
+    <share>.5</share>
+    <delta>-0.0</delta>
+    <weight>1.50</weight>
+    <v>1.0</v>
+    <v>2</v>
+    <code>007</code>
+    <serial>12345678901234567890</serial>
+  </point>
+  <point lat="0.030" lon="-122.4194" scale="2.5E-3">
+    <height>12</height>
+    <share>1.</share>
+    <delta>0</delta>
+    <code>12</code>
+    <serial>1</serial>
+  </point>
+</points>
+)"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.point.size() == 2);
+const sample::Point& p = doc.point[0];
+const sample::Point& q = doc.point[1];
+CHECK(p.lat == 47.3769 && p.lon == 8.5417 && p.scale == 100000 && p.height == 409);
+CHECK(p.share == 0.5 && p.delta == 0 && std::signbit(p.delta.value()));
+CHECK(p.weight == 1.5 && !q.weight);
+CHECK(p.v == std::vector<::tessaform::Decimal>({1, 2}) && q.v.empty());
+CHECK(q.lat == 0.03 && q.lon == -122.4194 && q.scale == 0.0025 && q.height == 12);
+CHECK(q.share == 1 && q.delta == 0 && !std::signbit(q.delta.value()));
+CHECK(p.code == "007" && q.code == "12");
+CHECK(p.serial == "12345678901234567890" && q.serial == "1");
+sample::Points set = doc;
+set.point[0].lat = 47.3769;
+set.point[1].scale = 25e-4;
+CHECK(set == doc);
+const std::string shortest = sample::WriteString(set);
+CHECK(shortest.find("lat=\"47.3769\" lon=\"+8.5417\"") != std::string::npos);
+CHECK(shortest.find("scale=\"0.0025\"") != std::string::npos);)",
+                  {},
+                  true},
         // std::vector<bool> has no element to take the address of.
         TypedCase{"RepeatedBools",
                   {"<r><b>true</b><b>false</b><b>true</b><s><f>false</f><f>false</f></s>"
@@ -380,6 +434,7 @@ CHECK(next.dependencies && next.dependencies->dependency.size() == 3);
 CHECK(next.dependencies->dependency[2].artifactId == std::optional<std::string>("d"));
 CHECK(!next.dependencies->dependency[1].scope);)",
                   {},
+                  false,
                   R"(<project xmlns="http://maven.apache.org/POM/4.0.0">
   <modelVersion>4.0.0</modelVersion>
   <groupId>org.example</groupId>

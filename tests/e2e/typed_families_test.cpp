@@ -16,7 +16,6 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -171,68 +170,30 @@ Reading ReadValues(const std::string& xml) {
   return reading;
 }
 
-template <class Number>
-bool ReadsAs(const std::string& text, Number& number) {
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, number);
-  return error == std::errc() && at == end;
-}
-
-template <class Number>
-std::string Written(Number number) {
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
-}
-
-// A number as std::to_chars writes it back, or "" when the text is none.
-template <class Number>
-std::string Shortest(const std::string& text) {
-  Number number{};
-  return ReadsAs(text, number) ? Written(number) : "";
-}
-
-enum class NumberKind { kNone, kInteger, kDouble };
-
 // The README's rules over the samples of one family: which texts of white
-// space only a binding drops, and which values it may write back in
-// another form of the same number.
+// space only a binding drops. Every other value, a number too, it writes
+// back as the sample spells it.
 class FamilyRules {
  public:
-  FamilyRules(const std::vector<Reading>& samples, bool stringsOnly) {
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> texts;
+  explicit FamilyRules(const std::vector<Reading>& samples) {
     for (const Reading& sample : samples) {
       for (const auto& [type, facts] : sample.facts) {
         facts_[type].isStruct = facts_[type].isStruct || facts.isStruct;
       }
-      for (const Value& value : sample.values)
-        texts[{value.type, value.field}].push_back(value.text);
     }
-    if (stringsOnly) return;
-    for (const auto& [field, values] : texts) numbers_[field] = KindOf(values);
   }
 
   // The values as a binding keeps them, in document order.
   std::vector<Value> Kept(const std::vector<Value>& values) const {
     std::vector<Value> kept;
-    for (Value value : values) {
+    for (const Value& value : values) {
       if (value.field == "text" && IsBlank(value.text) && DropsBlankText(value.type)) continue;
-      value.text = Normal(value);
       kept.push_back(value);
     }
     return kept;
   }
 
  private:
-  static NumberKind KindOf(const std::vector<std::string>& values) {
-    const auto all = [&](std::string (*shortest)(const std::string&)) {
-      return std::all_of(values.begin(), values.end(),
-                         [&](const std::string& v) { return shortest(v) == v; });
-    };
-    if (all(Shortest<std::int64_t>)) return NumberKind::kInteger;
-    if (all(Shortest<double>)) return NumberKind::kDouble;
-    return NumberKind::kNone;
-  }
-
   // White space only is no text of a struct, as it is no text node of the
   // DOM; an element that only ever holds text keeps it as its value.
   bool DropsBlankText(const std::string& type) const {
@@ -240,18 +201,7 @@ class FamilyRules {
     return facts != facts_.end() && facts->second.isStruct;
   }
 
-  // Numbers compare as numbers: in their shortest form.
-  std::string Normal(const Value& value) const {
-    const auto kind = numbers_.find({value.type, value.field});
-    const NumberKind number = kind == numbers_.end() ? NumberKind::kNone : kind->second;
-    const std::string shortest = number == NumberKind::kInteger ? Shortest<std::int64_t>(value.text)
-                                 : number == NumberKind::kDouble ? Shortest<double>(value.text)
-                                                                 : "";
-    return shortest.empty() ? value.text : shortest;
-  }
-
   std::map<std::string, TypeFacts> facts_;
-  std::map<std::pair<std::string, std::string>, NumberKind> numbers_;
 };
 
 // Line ends and tabs shown, as they decide many a difference.
@@ -510,7 +460,7 @@ class Batch {
              const std::string& detail) {
     if (status != "ok") run.failures.emplace(status, sample + ": " + detail);
     if (status == "read" || status == "write") return;
-    const FamilyRules rules(run.readings, run.family.stringsOnly);
+    const FamilyRules rules(run.readings);
     const Reading original = ReadValues(ReadFile(dir_.path() + "/" + sample));
     const Reading written = ReadValues(ReadFile(dir_.path() + "/" + sample + ".written"));
     const std::string difference = written.wellFormed ? ValueDifference(rules.Kept(original.values),

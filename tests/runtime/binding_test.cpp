@@ -145,7 +145,7 @@ struct ValueCase {
   std::optional<double> number;
 };
 
-// Integers written one way only, numbers in decimal only.
+// Integers written one way only, numbers in any decimal form.
 TEST(BindingReadTest, ReadsNumbersWrittenOneWayOnly) {
   const ValueCase cases[] = {
       {"0", 0, 0.0},
@@ -153,8 +153,8 @@ TEST(BindingReadTest, ReadsNumbersWrittenOneWayOnly) {
       {"9223372036854775807", INT64_MAX, 9223372036854775807.0},
       {"-9223372036854775808", INT64_MIN, -9223372036854775808.0},
       {"9223372036854775808", std::nullopt, 9223372036854775808.0},
-      {"+1", std::nullopt, std::nullopt},
-      {"007", std::nullopt, 7.0},
+      {"+1", std::nullopt, 1.0},
+      {"007", std::nullopt, std::nullopt},
       {"-0", std::nullopt, -0.0},
       {" 1", std::nullopt, std::nullopt},
       {"1 ", std::nullopt, std::nullopt},

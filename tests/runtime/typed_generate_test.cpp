@@ -18,8 +18,8 @@ static_assert(std::is_same_v<decltype(config::Config::version), std::string>);
 
 TEST(TypedGenerateTest, TwoBindingsLiveInOneProgram) {
   const config::Config settings = config::Read(TESSAFORM_CONFIG_SAMPLE);
-  EXPECT_EQ(settings.name, std::optional<std::string>("Tessaform demo"));
-  EXPECT_EQ(settings.version, std::optional<std::string>("1.0"));
+  EXPECT_EQ(settings.name, "Tessaform demo");
+  EXPECT_EQ(settings.version, "1.0");  // a string by TYPES, though it reads as a number
   ASSERT_TRUE(settings.items);
   ASSERT_EQ(settings.items->item.size(), 2u);
   EXPECT_EQ(settings.items->item[1].id, std::optional<std::int64_t>(2));

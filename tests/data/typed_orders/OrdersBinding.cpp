@@ -88,7 +88,7 @@ const tf::FieldTable kOrderFields[] = {
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kDouble, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->discount; },
    nullptr,
    nullptr,

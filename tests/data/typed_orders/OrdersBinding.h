@@ -49,8 +49,8 @@ struct Order {
   std::optional<bool> paid;
   std::string customer;
   std::optional<std::string> placed;
-  double amount{};
-  std::string discount;
+  ::tessaform::Decimal amount{};
+  ::tessaform::Decimal discount{};
   ::shop::Price price;
   ::shop::Items items;
   std::optional<::shop::Gift> gift;
