@@ -72,7 +72,7 @@ bool IsBlank(const std::string& text) {
 // One value that a binding keeps.
 struct Value {
   std::string path;   // of its element, by names as XML means them
-  std::string type;   // the path of the element whose type it takes
+  std::string type;   // the name of its element, which is its type wherever it occurs
   std::string field;  // "@" and the attribute's name, "text", or "markup"
   std::string text;
   bool operator<(const Value& other) const {
@@ -96,21 +96,6 @@ struct Reading {
 };
 
 // An element inside one of its own name takes the type of that ancestor.
-std::vector<std::string> TypeSteps(std::vector<std::string> steps, const std::string& name) {
-  const auto own = std::find(steps.rbegin(), steps.rend(), name);
-  if (own != steps.rend())
-    steps.erase(own.base(), steps.end());
-  else
-    steps.push_back(name);
-  return steps;
-}
-
-std::string Joined(const std::vector<std::string>& steps) {
-  std::string path;
-  for (const std::string& step : steps) path += "/" + step;
-  return path;
-}
-
 // Whether an element holds elements, and the text beside them.
 struct OwnContent {
   bool hasChild = false;
@@ -131,12 +116,11 @@ class ValueCollector {
  public:
   explicit ValueCollector(Reading& reading) : reading_(reading) {}
 
-  void Element(const xmlNode* element, const std::string& parent,
-               const std::vector<std::string>& parentType) {
+  // One type for each element name, wherever it occurs.
+  void Element(const xmlNode* element, const std::string& parent) {
     const std::string name = Name(element->ns, element->name);
     const std::string path = parent + "/" + name;
-    const std::vector<std::string> typeSteps = TypeSteps(parentType, name);
-    const std::string type = Joined(typeSteps);
+    const std::string& type = name;
     const OwnContent own = OwnContentOf(element);
     TypeFacts& facts = reading_.facts[type];
     facts.isStruct = facts.isStruct || own.hasChild || element->properties || parent.empty();
@@ -147,7 +131,7 @@ class ValueCollector {
     if (own.hasChild && !IsBlank(own.text))
       reading_.values.push_back({path, type, "markup", Content(element)});
     for (const xmlNode* child = element->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) Element(child, path, typeSteps);
+      if (child->type == XML_ELEMENT_NODE) Element(child, path);
   }
 
  private:
@@ -166,7 +150,7 @@ Reading ReadValues(const std::string& xml) {
       xmlFreeDoc);
   const xmlNode* root = tree ? xmlDocGetRootElement(tree.get()) : nullptr;
   reading.wellFormed = root && parser->wellFormed && parser->nsWellFormed;
-  if (root) ValueCollector(reading).Element(root, "", {});
+  if (root) ValueCollector(reading).Element(root, "");
   return reading;
 }
 
