@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -86,6 +87,9 @@ struct Value {
 // What the occurrences of an element's type held, in all samples.
 struct TypeFacts {
   bool isStruct = false;  // attributes or child elements, or the document element
+  bool mixed = false;     // text beside child elements: all it holds is markup
+  std::string local;
+  std::set<std::string> children;  // the names of its child elements
 };
 
 // A document's values in document order, and what its elements held.
@@ -93,6 +97,7 @@ struct Reading {
   bool wellFormed = false;  // namespaces included
   std::vector<Value> values;
   std::map<std::string, TypeFacts> facts;
+  std::string root;  // the document element's name
 };
 
 // An element inside one of its own name takes the type of that ancestor.
@@ -124,6 +129,11 @@ class ValueCollector {
     const OwnContent own = OwnContentOf(element);
     TypeFacts& facts = reading_.facts[type];
     facts.isStruct = facts.isStruct || own.hasChild || element->properties || parent.empty();
+    facts.mixed = facts.mixed || (own.hasChild && !IsBlank(own.text));
+    facts.local = AsText(element->name);
+    if (parent.empty()) reading_.root = type;
+    for (const xmlNode* child = element->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE) facts.children.insert(Name(child->ns, child->name));
     for (const xmlAttr* a = element->properties; a; a = a->next)
       reading_.values.push_back(
           {path, type, "@" + Name(a->ns, a->name), Content(reinterpret_cast<const xmlNode*>(a))});
@@ -161,10 +171,38 @@ class FamilyRules {
  public:
   explicit FamilyRules(const std::vector<Reading>& samples) {
     for (const Reading& sample : samples) {
+      if (root_.empty()) root_ = sample.root;
       for (const auto& [type, facts] : sample.facts) {
-        facts_[type].isStruct = facts_[type].isStruct || facts.isStruct;
+        TypeFacts& all = facts_[type];
+        all.isStruct = all.isStruct || facts.isStruct;
+        all.mixed = all.mixed || facts.mixed;
+        all.local = facts.local;
+        all.children.insert(facts.children.begin(), facts.children.end());
       }
     }
+  }
+
+  // Whether a --list path by local names reaches an element through the
+  // types' children, outside markup, in any namespace.
+  bool Reaches(const std::string& path) const {
+    std::vector<std::string> steps;
+    for (std::size_t start = 1, end; start <= path.size(); start = end + 1) {
+      end = std::min(path.find('/', start), path.size());
+      steps.push_back(path.substr(start, end - start));
+    }
+    std::set<std::string> reached;
+    if (steps.size() > 1 && Local(root_) == steps[0]) reached.insert(root_);
+    for (std::size_t s = 1; s < steps.size(); ++s) {
+      std::set<std::string> next;
+      for (const std::string& type : reached) {
+        const TypeFacts& facts = facts_.at(type);
+        if (facts.mixed) continue;
+        for (const std::string& child : facts.children)
+          if (Local(child) == steps[s]) next.insert(child);
+      }
+      reached = std::move(next);
+    }
+    return !reached.empty();
   }
 
   // The values as a binding keeps them, in document order.
@@ -185,7 +223,13 @@ class FamilyRules {
     return facts != facts_.end() && facts->second.isStruct;
   }
 
+  std::string Local(const std::string& type) const {
+    const auto facts = facts_.find(type);
+    return facts == facts_.end() ? "" : facts->second.local;
+  }
+
   std::map<std::string, TypeFacts> facts_;
+  std::string root_;
 };
 
 // Line ends and tabs shown, as they decide many a difference.
@@ -376,6 +420,18 @@ class Batch {
     options.lists = run.family.lists;
     options.stringsOnly = run.family.stringsOnly;
     const GeneratedBinding binding = GenerateBinding(paths, options);
+    if (!run.refused) {
+      const FamilyRules rules(run.readings);
+      for (const std::string& list : run.family.lists) {
+        if (rules.Reaches(list)) continue;
+        const std::string refusal =
+            "tessaform: --list " + list + " matches no element or attribute of the samples";
+        if (binding.failure != refusal)
+          run.failures["generator"] =
+              "expected \"" + refusal + "\", got \"" + binding.failure + "\"";
+        return;  // nothing to read
+      }
+    }
     if (run.refused && binding.failure.empty())
       run.failures["generator"] = "makes a binding of a sample that libxml2 refuses";
     if (!binding.failure.empty() && !run.refused) run.failures["generator"] = binding.failure;
