@@ -1,12 +1,17 @@
 # tessaform_generate(<target> <sample.xml>)
-# tessaform_generate(<target> TYPED [NAMESPACE <ns>] [LISTS <path>...] [STRINGS]
-#                    SAMPLES <sample.xml>...)
+# tessaform_generate(<target> TYPED [NAME <name>] [NAMESPACE <ns>] [LISTS <path>...]
+#                    [OPTIONAL <path>...] [REQUIRED <path>...] [TYPES <path>=<type>...]
+#                    [STRINGS] SAMPLES <sample.xml>...)
 #
 # Runs the generator on the sample at build time and compiles the parser it
 # writes into <target>, linked with the Tessaform runtime. The generated
 # header can be included by its own name, such as "ConfigParser.h". The
 # TYPED form writes the typed binding of all the samples instead, whose
-# header is "<Stem>Binding.h" after the first sample.
+# header is "<Name>Binding.h" after NAME or, without it, the first sample in
+# name order. Its keywords are the options of tessaform --typed: NAME is
+# --name, each path of LISTS, OPTIONAL and REQUIRED one --list, --optional
+# or --required, and each of TYPES one --type, such as
+# /project/version=string.
 #
 # The generator writes into its current directory, so each sample gets a
 # build directory of its own. The generated file names come from the
@@ -92,17 +97,27 @@ function(_tessaform_add_generation target out_dir arguments samples comment)
 endfunction()
 
 function(_tessaform_generate_typed target)
-  cmake_parse_arguments(PARSE_ARGV 2 typed "STRINGS" "NAMESPACE" "LISTS;SAMPLES")
+  cmake_parse_arguments(PARSE_ARGV 2 typed "STRINGS" "NAME;NAMESPACE"
+    "LISTS;OPTIONAL;REQUIRED;TYPES;SAMPLES")
   if(typed_UNPARSED_ARGUMENTS OR NOT typed_SAMPLES)
-    message(FATAL_ERROR "tessaform_generate(${target} TYPED ...) takes [NAMESPACE ns] "
-      "[LISTS path...] [STRINGS] SAMPLES sample.xml...")
+    message(FATAL_ERROR "tessaform_generate(${target} TYPED ...) takes [NAME name] "
+      "[NAMESPACE ns] [LISTS path...] [OPTIONAL path...] [REQUIRED path...] "
+      "[TYPES path=type...] [STRINGS] SAMPLES sample.xml...")
   endif()
   set(arguments --typed --output-dir .)
+  if(typed_NAME)
+    list(APPEND arguments --name "${typed_NAME}")
+  endif()
   if(typed_NAMESPACE)
     list(APPEND arguments --namespace "${typed_NAMESPACE}")
   endif()
-  foreach(path IN LISTS typed_LISTS)
-    list(APPEND arguments --list "${path}")
+  foreach(keyword_option IN ITEMS "LISTS;--list" "OPTIONAL;--optional" "REQUIRED;--required"
+                                  "TYPES;--type")
+    list(GET keyword_option 0 keyword)
+    list(GET keyword_option 1 option)
+    foreach(value IN LISTS typed_${keyword})
+      list(APPEND arguments ${option} "${value}")
+    endforeach()
   endforeach()
   if(typed_STRINGS)
     list(APPEND arguments --strings)
@@ -114,7 +129,9 @@ function(_tessaform_generate_typed target)
   endforeach()
   list(GET sample_paths 0 first)
   get_filename_component(first_name "${first}" NAME)
-  _tessaform_out_dir("${target}" "TYPED;${sample_paths}" out_dir)
+  # The options are part of the key: one target may hold two bindings of
+  # the same samples under two names.
+  _tessaform_out_dir("${target}" "${arguments};${sample_paths}" out_dir)
   _tessaform_add_generation("${target}" "${out_dir}" "${arguments};--" "${sample_paths}"
     "Generating the typed binding of ${first_name}")
 endfunction()

@@ -122,9 +122,9 @@ std::int64_t ParseInt64(std::string_view text) {
   throw BadValue{"expected an integer, found " + Quoted(text)};
 }
 
-double ParseDouble(std::string_view text) {
-  double value = 0;
-  const ValueFault fault = ReadDouble(text, value);
+Decimal ParseDecimal(std::string_view text) {
+  Decimal value;
+  const ValueFault fault = ReadDecimal(text, value);
   if (fault == ValueFault::kNone) return value;
   if (fault == ValueFault::kOutOfRange)
     throw BadValue{"the number " + Shortened(text) + " is out of range"};
@@ -151,14 +151,37 @@ void StoreValue(const FieldTable& field, void* object, std::string_view text) {
       return;
     }
     case ValueType::kDouble: {
-      const double value = ParseDouble(text);
-      *static_cast<double*>(field.slot(object)) = value;
+      Decimal value = ParseDecimal(text);
+      *static_cast<Decimal*>(field.slot(object)) = std::move(value);
       return;
     }
   }
 }
 
+// ---------------------------------------------------------------- advice
+
+// The runtime's number rule, named once here.
+bool IsFiniteNumber(std::string_view text) {
+  double value = 0;
+  return ReadDecimal(text, value) == ValueFault::kNone;
+}
+
+// The type that --type would need for a field of `type` to hold `text`.
+const char* TypeThatHolds(ValueType type, std::string_view text) {
+  std::int64_t integer = 0;
+  if (type == ValueType::kBool && ReadInt64(text, integer) == ValueFault::kNone) return "integer";
+  return IsFiniteNumber(text) ? "decimal" : "string";
+}
+
+// How to generate a binding that would accept the document.
+std::string Advice(const char* option, const std::string& argument) {
+  return std::string("; generate with ") + option + " " + argument + " to accept it";
+}
+
 // ---------------------------------------------------------------- reader
+
+// A stream's callback asked to end the read: no error.
+struct ReadEnded {};
 
 // A struct's table with its names as the parser's dictionary holds them, so
 // that a name matches by its pointer.
@@ -189,6 +212,9 @@ struct Frame {
   std::size_t countStart;   // where its fields' counts begin
   std::size_t cursor;       // the field to try first: the one matched last
   std::size_t scopeStart;   // where its namespace declarations in markup begin
+  // Of a struct, where its start tag ends as libxml2 tells it: at the
+  // tag's '>'. What the element lacks is told there, where the fix goes.
+  TextPosition start;
 };
 
 // Content kept as written: that of a kMarkup field, or inside it.
@@ -253,8 +279,13 @@ class Reader : public SaxEvents {
   std::size_t FindField(Frame& frame, FieldTable::Kind kind, Name localName, Name uri) const;
   void Store(const FieldTable& field, void* object, std::string_view text);
 
+  void CheckRequiredAttributes(const Frame& frame) const;
+  void HandOver(const Frame& record);
+
   ReadError Error(const std::string& message) const;
+  ReadError ErrorAt(TextPosition where, const std::string& message) const;
   std::string Path() const;
+  std::string OptionPath() const;
 
   const RootTable& root_;
   void* rootObject_;
@@ -393,6 +424,7 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
                 Namespaced(View(localName).data(), foundUri));
   }
   ReadAttributes(frames_.back(), attributeCount, attributes);
+  CheckRequiredAttributes(frames_.back());
 }
 
 void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
@@ -414,8 +446,11 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
   } else {
     Push(localName, prefix, FrameKind::kValue, &field, parent.object);
   }
-  if (again) throw Error("element <" + std::string(View(localName)) + "> appears more than once");
+  if (again)
+    throw Error("element <" + std::string(View(localName)) + "> appears more than once" +
+                Advice("--list", OptionPath()));
   ReadAttributes(frames_.back(), attributeCount, attributes);
+  if (field.type) CheckRequiredAttributes(frames_.back());
 }
 
 void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
@@ -423,13 +458,14 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
   Push(localName, prefix, FrameKind::kStruct, field, object);
   Frame& frame = frames_.back();
   frame.type = type;
+  frame.start = Where();
   counts_.resize(frame.countStart + type->localNames.size(), 0);
 }
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
   frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), counts_.size(),
-                     0, markupScope_.size()});
+                     0, markupScope_.size(), TextPosition{}});
 }
 
 // Before a list grows past `size`: when it holds a power of two of at least
@@ -442,7 +478,7 @@ void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) c
   constexpr std::size_t kMostGrowth = 8;
   constexpr double kMargin = 1.05;
   if (size < kFirstGuess || (size & (size - 1)) != 0 || !expectedBytes_) return;
-  if (stream_ && &field == stream_->field) return;
+  if (stream_ && field.type == stream_->record) return;
   const unsigned long consumed = ConsumedBytes(DocumentParser());
   if (consumed == 0) return;
   const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes_) /
@@ -576,18 +612,39 @@ void Reader::EndStruct(const Frame& frame) {
     if (!field.required || counts_[frame.countStart + i]) continue;
     switch (field.kind) {
       case FieldTable::kAttribute:
-        throw Error("missing required attribute " + std::string(field.localName));
+        break;  // told at the start tag
       case FieldTable::kElement:
-        throw Error("missing required element <" + std::string(field.localName) + ">");
+        throw ErrorAt(frame.start, "missing required element <" + std::string(field.localName) +
+                                       ">" +
+                                       Advice("--optional", OptionPath() + "/" + field.localName));
       case FieldTable::kText:
-        throw Error("missing required text");
+        throw ErrorAt(frame.start, "missing required text");
       case FieldTable::kMarkup:
-        throw Error("missing required content");
+        throw ErrorAt(frame.start, "missing required content");
     }
   }
-  if (stream_ && frame.field == stream_->field) {
-    stream_->onRecord(frame.object);
-    frame.field->dropLast(frames_[frames_.size() - 2].object);
+  if (stream_ && frame.field && frame.field->repeated && frame.field->type == stream_->record)
+    HandOver(frame);
+}
+
+// The record leaves its list before the callback's verdict takes effect,
+// so that a document returned early holds none of the records handed over.
+void Reader::HandOver(const Frame& record) {
+  const bool goOn = stream_->onRecord(stream_->context, record.object);
+  record.field->dropLast(frames_[frames_.size() - 2].object);
+  if (!goOn) throw ReadEnded{};
+}
+
+// Right after the attributes, so that the error points at the start tag
+// that lacks one.
+void Reader::CheckRequiredAttributes(const Frame& frame) const {
+  const TypeTable& table = *frame.type->table;
+  for (std::size_t i = 0; i < table.fieldCount; ++i) {
+    const FieldTable& field = table.fields[i];
+    if (field.kind != FieldTable::kAttribute) break;  // attributes come first
+    if (field.required && !counts_[frame.countStart + i])
+      throw Error("missing required attribute " + std::string(field.localName) +
+                  Advice("--optional", OptionPath() + "/@" + field.localName));
   }
 }
 
@@ -603,12 +660,16 @@ void Reader::Pop() {
   frames_.pop_back();
 }
 
+// The value belongs to the innermost open element, or to its attribute.
 void Reader::Store(const FieldTable& field, void* object, std::string_view text) {
   try {
     StoreValue(field, object, text);
   } catch (const BadValue& bad) {
-    if (field.kind != FieldTable::kAttribute) throw Error(bad.message);
-    throw Error("attribute " + std::string(field.localName) + ": " + bad.message);
+    const bool attribute = field.kind == FieldTable::kAttribute;
+    const std::string path = OptionPath() + (attribute ? "/@" + std::string(field.localName) : "");
+    const std::string advice = Advice("--type", path + "=" + TypeThatHolds(field.valueType, text));
+    if (!attribute) throw Error(bad.message + advice);
+    throw Error("attribute " + std::string(field.localName) + ": " + bad.message + advice);
   }
 }
 
@@ -646,8 +707,16 @@ std::string Reader::Path() const {
   return path;
 }
 
-ReadError Reader::Error(const std::string& message) const {
-  const TextPosition where = Where();
+// By local names, as the generator's options name a path.
+std::string Reader::OptionPath() const {
+  std::string path;
+  for (const Frame& frame : frames_) (path += '/') += View(frame.localName);
+  return path;
+}
+
+ReadError Reader::Error(const std::string& message) const { return ErrorAt(Where(), message); }
+
+ReadError Reader::ErrorAt(TextPosition where, const std::string& message) const {
   return ReadError(where.line, where.column, Path(), message);
 }
 
@@ -657,6 +726,8 @@ void Reader::Finish(bool complete, const StreamFailure& failure, const std::stri
     RethrowStop();
   } catch (const LimitPassed& limit) {
     throw ReadError(limit.where.line, limit.where.column, Path(), limit.message);
+  } catch (const ReadEnded&) {
+    return;
   }
   if (complete) return;
   if (failure.line == 0)
@@ -689,9 +760,12 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
 namespace {
 
 // XML has no number for what is not finite, and the reader would refuse it.
-std::string_view Formatted(char (&buffer)[32], double value) {
-  if (!std::isfinite(value)) throw WriteError("a number that is not finite cannot be written");
-  return WrittenText(buffer, value);
+std::string_view Formatted(char (&buffer)[32], const Decimal& value) {
+  const std::string_view spelling = value.spelling();
+  if (!spelling.empty()) return spelling;
+  if (!std::isfinite(value.value()))
+    throw WriteError("a number that is not finite cannot be written");
+  return WrittenText(buffer, value.value());
 }
 
 std::string_view Formatted(char (&buffer)[32], std::int64_t value) {
@@ -743,7 +817,7 @@ void XmlWriter::Attribute(std::string_view qualifiedName, std::int64_t value) {
   Attribute(qualifiedName, Formatted(buffer, value));
 }
 
-void XmlWriter::Attribute(std::string_view qualifiedName, double value) {
+void XmlWriter::Attribute(std::string_view qualifiedName, const Decimal& value) {
   char buffer[32];
   Attribute(qualifiedName, Formatted(buffer, value));
 }
@@ -763,7 +837,7 @@ void XmlWriter::Text(std::int64_t value) {
   Text(Formatted(buffer, value));
 }
 
-void XmlWriter::Text(double value) {
+void XmlWriter::Text(const Decimal& value) {
   char buffer[32];
   Text(Formatted(buffer, value));
 }

@@ -7,16 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The tables and the writer that generated bindings use, by number: raised
 // whenever either changes, so that a binding generated for another runtime
 // refuses to compile instead of misreading its tables.
-#define TESSAFORM_BINDING_RUNTIME 1
+#define TESSAFORM_BINDING_RUNTIME 2
 
 #include "tessaform_values.h"
 
@@ -26,7 +26,9 @@ namespace tessaform {
 // not of the binding's shape. Nothing half-filled is ever returned.
 class ReadError : public std::runtime_error {
  public:
-  // `line` is 0 when the document could not be opened at all.
+  // `line` is 0 when the document could not be opened at all. What an
+  // element lacks is told at the end of its start tag, where libxml2 is
+  // then: a missing attribute, element or text.
   ReadError(int line, int column, std::string path, const std::string& message);
 
   int line() const { return line_; }
@@ -75,7 +77,7 @@ struct FieldTable {
   const TypeTable* type;  // of a child element that is a struct; null for a value
   // Where the next value or record goes: the field itself, its optional
   // made present, or a new last element of its vector. Gets the struct that
-  // holds the field, returns a std::string, bool, std::int64_t, double or
+  // holds the field, returns a std::string, bool, std::int64_t, Decimal or
   // struct of `type`. Null for a vector of bools.
   void* (*slot)(void* object);
   // Of a vector of bools, which has no element to point to: appends the
@@ -104,16 +106,62 @@ struct RootTable {
   bool writesDefaultNamespace;
 };
 
-// Hands each record of one repeated field over as soon as it is read, and
-// drops it from its vector then, so that memory stays the size of one record.
+// Hands each record of one struct type over as soon as it closes, in
+// whichever list of that type it stands, and drops it from that list then,
+// so that memory stays the size of the records that are open.
 struct RecordStream {
-  const FieldTable* field;
-  std::function<void(void* record)> onRecord;
+  const TypeTable* record;
+  // Gets `context` and the record; returns false to end the read there.
+  bool (*onRecord)(void* context, const void* record);
+  void* context;
 };
+
+// A callback's verdict: one that returns nothing always goes on.
+template <class Call, class... Args>
+bool GoesOn(Call& call, const Args&... args) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Call&, const Args&...>>) {
+    call(args...);
+    return true;
+  } else {
+    return static_cast<bool>(call(args...));
+  }
+}
+
+// Calls `onRecord` with the record, and with the document read so far
+// where it takes that too.
+template <class Record, class Root, class OnRecord>
+bool HandOver(OnRecord& onRecord, const Record& record, const Root& soFar) {
+  if constexpr (std::is_invocable_v<OnRecord&, const Record&, const Root&>) {
+    return GoesOn(onRecord, record, soFar);
+  } else {
+    static_assert(std::is_invocable_v<OnRecord&, const Record&>,
+                  "ReadEach: onRecord must take (const Record&) or (const Record&, const Root&)");
+    return GoesOn(onRecord, record);
+  }
+}
+
+// What a binding's ReadEach<Record> runs: `read(document, stream)` reads
+// the file or the text into `document` with the stream of `record`.
+template <class Record, class Root, class OnRecord, class Read>
+Root ReadRecords(const TypeTable& record, OnRecord& onRecord, const Read& read) {
+  Root document{};
+  auto handOver = [&](const void* next) {
+    return HandOver(onRecord, *static_cast<const Record*>(next),
+                    static_cast<const Root&>(document));
+  };
+  using HandOverType = decltype(handOver);
+  const RecordStream stream{
+      &record,
+      [](void* context, const void* next) { return (*static_cast<HandOverType*>(context))(next); },
+      &handOver};
+  read(static_cast<void*>(&document), stream);
+  return document;
+}
 
 // Fill `root`, a struct of `table.type`, from the file or the text, or throw
 // ReadError. Nothing outside the document is read; internal entities are
-// expanded; every character of a value is kept. `stream` may be null.
+// expanded; every character of a value is kept. `stream` may be null; when
+// its callback ends the read, `root` holds what was read until then.
 void ReadFile(const std::string& path, const RootTable& table, void* root,
               const ReadOptions& options, const RecordStream* stream);
 void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
@@ -138,13 +186,15 @@ class XmlWriter {
   void Attribute(std::string_view qualifiedName, const char* value);
   void Attribute(std::string_view qualifiedName, bool value);
   void Attribute(std::string_view qualifiedName, std::int64_t value);
-  void Attribute(std::string_view qualifiedName, double value);
+  // As the document wrote it, or in the shortest form; WriteError when the
+  // program set a value that is not finite.
+  void Attribute(std::string_view qualifiedName, const Decimal& value);
   // The element's own text, or its inner markup as it was read.
   void Text(std::string_view value);
   void Text(const char* value);
   void Text(bool value);
   void Text(std::int64_t value);
-  void Text(double value);
+  void Text(const Decimal& value);
   void Markup(std::string_view markup);
   // Ends the element opened last, which is named again here.
   void Close(std::string_view qualifiedName);

@@ -6,13 +6,18 @@
 // as the reader reads every value of a document through them.
 
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace tessaform {
+
+class Decimal;
+
 namespace detail {
 
 enum class ValueType : std::uint8_t { kString, kBool, kInt64, kDouble };
@@ -23,6 +28,54 @@ enum class ValueFault : std::uint8_t {
   kNotOfType,  // not written as a value of the type at all
   kOutOfRange,
 };
+
+inline ValueFault ReadDecimal(std::string_view text, Decimal& value);
+
+}  // namespace detail
+
+// The C++ type of a decimal field: a double that remembers how the document
+// wrote it, so that "47.376900" read and written again stays "47.376900".
+// A value set by the program is written in the shortest form that reads
+// back the same. It converts to and from any arithmetic type, and compares
+// as the double it holds.
+class Decimal {
+ public:
+  Decimal() = default;
+  template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+  Decimal(Number value) : value_(static_cast<double>(value)) {}
+  Decimal(const Decimal& other) : value_(other.value_), spelling_(Copy(other.spelling())) {}
+  Decimal(Decimal&&) noexcept = default;
+  Decimal& operator=(const Decimal& other) {
+    value_ = other.value_;
+    spelling_ = Copy(other.spelling());
+    return *this;
+  }
+  Decimal& operator=(Decimal&&) noexcept = default;
+  ~Decimal() = default;
+
+  operator double() const { return value_; }
+  double value() const { return value_; }
+  // The document's text of a value read and not set since, where the
+  // shortest form differs from it; empty otherwise.
+  std::string_view spelling() const { return spelling_ ? spelling_.get() : std::string_view(); }
+
+ private:
+  friend detail::ValueFault detail::ReadDecimal(std::string_view, Decimal&);
+
+  static std::unique_ptr<char[]> Copy(std::string_view text) {
+    if (text.empty()) return nullptr;
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+  }
+
+  double value_ = 0;
+  // Null for the shortest form, so that most values cost no more than a double.
+  std::unique_ptr<char[]> spelling_;
+};
+
+namespace detail {
 
 // Each reads `text` into `value`, as from_chars does, and says why not;
 // `value` is meaningful only without a fault.
@@ -46,21 +99,60 @@ inline ValueFault ReadInt64(std::string_view text, std::int64_t& value) {
   return ValueFault::kNone;
 }
 
-// A decimal number in any form from_chars takes ("0.50", "5e-1"), but
-// finite: from_chars also takes "nan" and "inf", which XML cannot hold as
-// numbers.
-inline ValueFault ReadDouble(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, problem] = std::from_chars(text.data(), end, value);
-  if (stop != end || problem == std::errc::invalid_argument ||
-      (problem == std::errc() && !std::isfinite(value)))
-    return ValueFault::kNotOfType;
-  if (problem == std::errc::result_out_of_range) return ValueFault::kOutOfRange;
+// Reads a text from the left.
+class TextScan {
+ public:
+  explicit TextScan(std::string_view text) : text_(text) {}
+
+  // Steps over the next character if it is `one` or `other`.
+  bool Take(char one, char other) {
+    if (at_ == text_.size() || (text_[at_] != one && text_[at_] != other)) return false;
+    ++at_;
+    return true;
+  }
+  bool Take(char one) { return Take(one, one); }
+  // Steps over ASCII digits; their text.
+  std::string_view Digits() {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    return text_.substr(start, at_ - start);
+  }
+  bool AtEnd() const { return at_ == text_.size(); }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// [+-]? (digits [. digits*] | . digits) ([eE] [+-]? digits)?, the integer
+// part without a leading zero but a lone one: "0.030" and "+.5", not "007"
+// or "00.5". Neither "inf" nor "nan", nor space, nor hexadecimal.
+inline bool HasDecimalForm(std::string_view text) {
+  TextScan scan(text);
+  scan.Take('+', '-');
+  const std::string_view integer = scan.Digits();
+  if (integer.size() > 1 && integer[0] == '0') return false;
+  const std::string_view fraction = scan.Take('.') ? scan.Digits() : std::string_view();
+  if (integer.empty() && fraction.empty()) return false;
+  if (scan.Take('e', 'E')) {
+    scan.Take('+', '-');
+    if (scan.Digits().empty()) return false;
+  }
+  return scan.AtEnd();
+}
+
+// A decimal of that form whose value a double holds: "1e400" and "1e-400",
+// which it does not, are out of range.
+inline ValueFault ReadDecimal(std::string_view text, double& value) {
+  if (!HasDecimalForm(text)) return ValueFault::kNotOfType;
+  if (text[0] == '+') text.remove_prefix(1);  // which from_chars does not take
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+    return ValueFault::kOutOfRange;
   return ValueFault::kNone;
 }
 
-// What the writer writes for a number: the shortest text that reads back
-// the same. 32 characters hold any int64 and any double.
+// What the writer writes for a number set by the program: the shortest text
+// that reads back the same. 32 characters hold any int64 and any double.
 inline std::string_view WrittenText(char (&buffer)[32], std::int64_t value) {
   return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
 }
@@ -68,26 +160,61 @@ inline std::string_view WrittenText(char (&buffer)[32], double value) {
   return {buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 32, value).ptr - buffer)};
 }
 
-template <typename Number>
-bool WritesBack(std::string_view text, ValueFault (*read)(std::string_view, Number&)) {
-  Number value = 0;
+// Whether a decimal is written as to_chars writes its value, told from its
+// form alone for the most common one, which saves formatting most numbers
+// read: "-63522.16", with an integer part that is no 0, a fraction that
+// ends in no 0 and 15 digits at most. No other text of 15 digits or fewer
+// reads as its double (DBL_DIG), and any with an exponent is longer.
+inline bool IsPlainShortest(std::string_view text) {
+  TextScan scan(text);
+  scan.Take('-');
+  const std::string_view integer = scan.Digits();
+  if (integer.empty() || integer[0] == '0' || !scan.Take('.')) return false;
+  const std::string_view fraction = scan.Digits();
+  return scan.AtEnd() && !fraction.empty() && fraction.back() != '0' &&
+         integer.size() + fraction.size() <= 15;
+}
+
+inline bool IsShortestForm(std::string_view text, double value) {
+  if (IsPlainShortest(text)) return true;
   char buffer[32];
-  return read(text, value) == ValueFault::kNone && WrittenText(buffer, value) == text;
+  return WrittenText(buffer, value) == text;
+}
+
+// As the double one, keeping the text where the writer would not give it back.
+inline ValueFault ReadDecimal(std::string_view text, Decimal& value) {
+  const ValueFault fault = ReadDecimal(text, value.value_);
+  if (fault != ValueFault::kNone) return fault;
+  value.spelling_ = IsShortestForm(text, value.value_) ? nullptr : Decimal::Copy(text);
+  return ValueFault::kNone;
+}
+
+// A whole number past int64, such as "12345678901234567890": a decimal by
+// its form, but a double would hold only its first 17 digits or so.
+inline bool IsWholeBeyondInt64(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  std::int64_t value = 0;
+  return ReadInt64(text, value) == ValueFault::kOutOfRange;
 }
 
 // Whether a field of `type` keeps a sample's value `text` whole: it reads
-// as the type and the writer gives it back as it was written, so "0.5" is
-// a double and "0.50" is not. A string keeps every text.
+// as the type, is written back as written, and holds the number written.
+// So "0.50" is a decimal, as is "1", and "12345678901234567890" a string.
+// A string keeps every text.
 inline bool KeepsText(ValueType type, std::string_view text) {
   switch (type) {
     case ValueType::kBool: {
       bool value = false;
-      return ReadBool(text, value) == ValueFault::kNone;  // written as read
+      return ReadBool(text, value) == ValueFault::kNone;
     }
-    case ValueType::kInt64:
-      return WritesBack(text, ReadInt64);
-    case ValueType::kDouble:
-      return WritesBack(text, ReadDouble);
+    case ValueType::kInt64: {
+      std::int64_t value = 0;
+      return ReadInt64(text, value) == ValueFault::kNone;  // written as read
+    }
+    case ValueType::kDouble: {
+      double value = 0;
+      return ReadDecimal(text, value) == ValueFault::kNone && !IsWholeBeyondInt64(text);
+    }
     case ValueType::kString:
       break;
   }

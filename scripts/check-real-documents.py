@@ -2,7 +2,8 @@
 """Runs Tessaform on real XML documents and checks what the generated parsers read.
 
 usage: check-real-documents.py --build BUILD_DIR [--limit N] [--jobs N] [--keep]
-                               DIR_OR_FILE_LIST...
+                               [--typed [--families-only] [--family-cap N]
+                                [--families-table FILE]] DIR_OR_FILE_LIST...
 
 A directory is searched for *.xml files; a file named *.xml is a document; any
 other file lists documents, one path a line. For each document the generator
@@ -17,6 +18,8 @@ whatever it says.
 
 import argparse
 import concurrent.futures
+import glob
+import hashlib
 import os
 import re
 import shutil
@@ -832,6 +835,14 @@ path, inner text). Documents over %d MB are counted but not tried; what
 libxml2 refuses is counted as not well-formed. Differences are faults unless
 they are one of TYPED_DESIGN_LIMITS:
   %s.
+
+Then the families: documents of one document element (namespace URI and
+local name, as xmllint reads them), of at least two distinct contents
+(byte-for-byte copies count once), at most --family-cap of them spread evenly
+over their sorted paths. Each file is read, with the default options, by a
+binding of its family's other files (siblings) and by a binding of the next
+file, cyclically (one file); a failed read counts by the first words of its
+ReadError, a failed generation or compile by its own cause.
 """ % (TYPED_MAX_BYTES >> 20, ";\n  ".join(sorted(TYPED_DESIGN_LIMITS)))
 
 TYPED_DRIVER = r"""#include "%(header)s"
@@ -1173,6 +1184,303 @@ def typed_report(results, seconds):
                    for r in results])
 
 
+# ---------------------------------------------------------------- families of the typed mode
+
+FAMILY_CAP = 45  # files of one family tried, so that one large family does not fill the run
+FAMILY_NAMESPACE = "fam"
+SIBLINGS, ONE_FILE = "siblings", "one file"
+FOLD_KINDS = (SIBLINGS, ONE_FILE)
+GENERATION_FAILED, COMPILE_FAILED = "generation failed", "compile failed"
+
+FAMILY_DRIVER = r"""#include "%(header)s"
+
+#include <cstdio>
+
+// Reads the document with the default options: unknown names are skipped.
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  try {
+    static_cast<void>(%(ns)s::Read(argv[1]));
+  } catch (const tessaform::ReadError& error) {
+    std::printf("ReadError: %%s\n", error.what());
+    return 1;
+  }
+  std::puts("ok");
+  return 0;
+}
+"""
+
+
+@dataclass
+class Family:
+    uri: str
+    local: str
+    members: list  # the files tried, in sorted order
+    distinct: int  # well-formed files of this element with distinct contents
+    copies: int    # files left out as byte-for-byte copies of another
+
+    @property
+    def name(self):
+        return "{%s}%s" % (self.uri, self.local) if self.uri else self.local
+
+
+@dataclass
+class Fold:
+    samples: tuple  # the binding's samples
+    reads: list     # (family name, fold kind, document read)
+
+
+def document_element(path):
+    """(namespace URI, local name) of the document element, or None when libxml2
+    refuses the document (the rule of libxml2_refusal) or it is not tried."""
+    try:
+        if os.path.getsize(path) > TYPED_MAX_BYTES:
+            return None
+    except OSError:
+        return None
+    # Local names hold no space; a broken URI might.
+    query = 'concat(local-name(/*), " ", namespace-uri(/*))'
+    status, out, err = run_command(["xmllint", "--noout", "--nonet", "--xpath", query, path],
+                                   None, GENERATOR_TIMEOUT)
+    if status != 0 or b"error" in err:
+        return None
+    local, _, uri = out.decode("utf-8", "replace").rstrip("\n").partition(" ")
+    return uri, local
+
+
+def file_digest(path):
+    with open(path, "rb") as stream:
+        return hashlib.sha256(stream.read()).digest()
+
+
+def spread(items, cap):
+    """At most `cap` of `items`, evenly spaced, the first always among them."""
+    if len(items) <= cap:
+        return list(items)
+    return [items[i * len(items) // cap] for i in range(cap)]
+
+
+def group_families(keyed_paths, cap):
+    """Families from (path, document element or None) pairs: at least two files
+    of distinct contents, the first path of each content kept."""
+    by_element = {}
+    for path, element in keyed_paths:
+        if element is not None:
+            by_element.setdefault(element, []).append(path)
+    families = []
+    for (uri, local), paths in sorted(by_element.items()):
+        distinct = {}
+        for path in sorted(set(paths)):
+            distinct.setdefault(file_digest(path), path)
+        kept = sorted(distinct.values())
+        if len(kept) >= 2:
+            families.append(Family(uri, local, spread(kept, cap), len(kept),
+                                   len(set(paths)) - len(kept)))
+    return families
+
+
+def family_folds(families):
+    """Each file is read by a binding of its family's other files and by one of
+    the next file (cyclically); a set of samples is built once for all its reads."""
+    folds = {}
+    for family in families:
+        members = family.members
+        for number, target in enumerate(members):
+            siblings = tuple(members[:number] + members[number + 1:])
+            following = (members[(number + 1) % len(members)],)
+            for kind, samples in ((SIBLINGS, siblings), (ONE_FILE, following)):
+                folds.setdefault(samples, []).append((family.name, kind, target))
+    return [Fold(samples, reads) for samples, reads in folds.items()]
+
+
+def read_error_cause(message):
+    """The first words of a ReadError, without its place, names and values."""
+    text = re.sub(r"^line \d+, column \d+(, in \S+)?: ", "", message)
+    text = re.sub(r"^attribute \S+: ", "attribute: ", text)
+    text = re.sub(r",? found .*", "", text)
+    text = re.sub(r"^(cannot read|expected document element) .*", r"\1", text)
+    text = re.sub(r"\s*(\"[^\"]*\"|<[^<>]*>)", "", text)
+    text = re.sub(r"^(missing required attribute|unexpected \S+) \S+", r"\1", text)
+    return " ".join(text.split()[:6])
+
+
+def last_line(data):
+    lines = [l.strip() for l in data.decode("utf-8", "replace").splitlines() if l.strip()]
+    return lines[-1] if lines else ""
+
+
+def build_fold_binding(directory, samples, build_dir, source_dir, tool):
+    """The driver built from a binding of `samples`: (binary, None) or (None, (cause, detail))."""
+    gen = os.path.join(directory, "gen")
+    os.mkdir(gen)
+    status, out, err = run_command([tool, "--typed", "--namespace", FAMILY_NAMESPACE,
+                                    "--output-dir", "gen", "--"] + list(samples),
+                                   directory, GENERATOR_TIMEOUT)
+    # The stem follows the first sample and may change with the generator: glob it.
+    headers = glob.glob(os.path.join(gen, "*Binding.h"))
+    if status != 0 or len(headers) != 1:
+        said = last_line(out + err) or status_text(status)
+        return None, (GENERATION_FAILED, said if status != 0 else
+                      "%d *Binding.h written" % len(headers))
+    with open(os.path.join(directory, "driver.cpp"), "w", encoding="utf-8") as stream:
+        stream.write(FAMILY_DRIVER % {"header": os.path.basename(headers[0]),
+                                      "ns": FAMILY_NAMESPACE})
+    sources = sorted(os.path.relpath(p, directory) for p in glob.glob(os.path.join(gen, "*.cpp")))
+    args = (["g++", "-std=c++17", "-I" + os.path.join(source_dir, "runtime"),
+             "-I" + os.path.join(source_dir, "src"), "-isystem", "/usr/include/libxml2", "-Igen"]
+            + sources + ["driver.cpp", os.path.join(build_dir, "runtime", "libtessaform_runtime.a"),
+                         os.path.join(build_dir, "src", "libtessaform_platform.a"), "-lxml2",
+                         "-o", "driver"])
+    status, out, err = run_command(args, directory, COMPILE_TIMEOUT)
+    if status != 0:
+        return None, (COMPILE_FAILED, first_diagnostic(out + err) or status_text(status))
+    return os.path.join(directory, "driver"), None
+
+
+def read_with(binary, target, directory):
+    """None when the binding reads `target`, else (cause, detail)."""
+    status, out, err = run_command([binary, target], directory, RUN_TIMEOUT)
+    said = " ".join((out + err).decode("utf-8", "replace").split())
+    if status == 0 and said == "ok":
+        return None
+    if status == 1 and said.startswith("ReadError: "):
+        message = said[len("ReadError: "):]
+        return read_error_cause(message), message[:200]
+    return "driver " + status_text(status), said[:200]
+
+
+def run_fold(fold, build_dir, source_dir, tool):
+    """{document: None or (cause, detail)} for every document the fold reads."""
+    targets = list(dict.fromkeys(target for _, _, target in fold.reads))
+    directory = tempfile.mkdtemp(prefix="realdoc-family-")
+    try:
+        binary, failure = build_fold_binding(directory, fold.samples, build_dir, source_dir,
+                                             tool)
+        return {t: failure if failure else read_with(binary, t, directory) for t in targets}
+    except Exception as error:  # pylint: disable=broad-except
+        # One fold that trips the checker must not end the whole report.
+        failure = ("the checker itself failed", "%s: %s" % (type(error).__name__,
+                                                           str(error)[:100]))
+        return {t: failure for t in targets}
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+@dataclass
+class FamilyTally:
+    read: Counter = field(default_factory=Counter)   # per fold kind
+    total: Counter = field(default_factory=Counter)
+
+
+def tally_folds(folds, outcomes):
+    """Per family name a FamilyTally, and per (kind, cause) the (document, detail) failures."""
+    tallies, causes = {}, {}
+    for fold, outcome in zip(folds, outcomes):
+        for family, kind, target in fold.reads:
+            tally = tallies.setdefault(family, FamilyTally())
+            tally.total[kind] += 1
+            failure = outcome[target]
+            if failure is None:
+                tally.read[kind] += 1
+            else:
+                causes.setdefault((kind, failure[0]), []).append((target, failure[1]))
+    return tallies, causes
+
+
+def percent(part, whole):
+    return "%.1f%%" % (100.0 * part / whole) if whole else "-"
+
+
+def family_rows(families, tallies):
+    """Rows of the report: element, files, then read/total for each fold kind."""
+    rows = []
+    for family in families:
+        tally = tallies.get(family.name, FamilyTally())
+        files = str(len(family.members))
+        if family.distinct > len(family.members):
+            files += " of %d" % family.distinct
+        if family.copies:
+            files += " (+%d cop%s)" % (family.copies, "y" if family.copies == 1 else "ies")
+        rows.append([family.name, files] + ["%d/%d" % (tally.read[k], tally.total[k])
+                                            for k in FOLD_KINDS])
+    return rows
+
+
+def family_totals(tallies):
+    read = sum((t.read for t in tallies.values()), Counter())
+    total = sum((t.total for t in tallies.values()), Counter())
+    return ["%d/%d (%s)" % (read[k], total[k], percent(read[k], total[k])) for k in FOLD_KINDS]
+
+
+def cause_rows(causes):
+    """Per cause: counts per fold kind, and one example."""
+    names = sorted({cause for _, cause in causes},
+                   key=lambda c: (-sum(len(causes.get((k, c), [])) for k in FOLD_KINDS), c))
+    rows = []
+    for cause in names:
+        example = next(causes[(k, cause)][0] for k in FOLD_KINDS if (k, cause) in causes)
+        rows.append([cause] + [str(len(causes.get((k, cause), []))) for k in FOLD_KINDS]
+                    + ["%s: %s" % example])
+    return rows
+
+
+FAMILY_HEAD = ["document element", "files", "siblings read", "one file read"]
+CAUSE_HEAD = ["cause", "siblings", "one file", "example"]
+
+
+def print_families(families, tallies, causes, seconds):
+    print("\nFamilies: documents of one document element, each read by a binding of "
+          "its siblings and by one of the next file (%d families):" % len(families))
+    for row in family_rows(families, tallies):
+        print("  %s: files %s; siblings %s, one file %s" % tuple(row))
+    siblings, one_file = family_totals(tallies)
+    print("files read by their siblings' binding:  %s" % siblings)
+    print("files read by one file's binding:       %s" % one_file)
+    print("family time: %.0f s" % seconds)
+    print("\nFamily reads that failed, by cause (siblings, one file; an example):")
+    if not causes:
+        print("  none")
+    for cause, from_siblings, from_one, example in cause_rows(causes):
+        print("  %s: %s, %s\n      %s" % (cause, from_siblings, from_one, example))
+    # The few that siblings do not read are what inference has to learn from.
+    print("\nFiles that their siblings' binding does not read:")
+    failed = sorted(f for (kind, _), group in causes.items() if kind == SIBLINGS for f in group)
+    for path, detail in failed or [("  none", "")]:
+        print("  %s: %s" % (path, detail) if detail else path)
+
+
+def markdown_table(head, rows):
+    def line(cells):
+        return "| %s |\n" % " | ".join(c.replace("|", "\\|") for c in cells)
+    return line(head) + line(["---"] * len(head)) + "".join(line(r) for r in rows)
+
+
+def write_families_table(path, families, tallies, causes):
+    siblings, one_file = family_totals(tallies)
+    text = (markdown_table(FAMILY_HEAD, family_rows(families, tallies)
+                           + [["all %d families" % len(families),
+                               str(sum(len(f.members) for f in families)), siblings, one_file]])
+            + "\n" + markdown_table(CAUSE_HEAD, cause_rows(causes)))
+    with open(path, "w", encoding="utf-8") as stream:
+        stream.write(text)
+
+
+def check_families(paths, pool, cap, build_dir, tool, table):
+    started = time.monotonic()
+    elements = list(pool.map(document_element, paths, chunksize=16))
+    families = group_families(zip(paths, elements), cap)
+    folds = family_folds(families)
+    source_dir = source_dir_of(build_dir)
+    # The largest folds first, so that none is left alone at the end.
+    order = sorted(range(len(folds)), key=lambda i: -len(folds[i].samples))
+    futures = {i: pool.submit(run_fold, folds[i], build_dir, source_dir, tool) for i in order}
+    outcomes = [futures[i].result() for i in range(len(folds))]
+    tallies, causes = tally_folds(folds, outcomes)
+    print_families(families, tallies, causes, time.monotonic() - started)
+    if table:
+        write_families_table(table, families, tallies, causes)
+
+
 # ---------------------------------------------------------------- collecting and reporting
 
 
@@ -1272,6 +1580,12 @@ def main():
                              "with --typed, half of them, at most %d)" % TYPED_JOBS)
     parser.add_argument("--keep", action="store_true",
                         help="keep the work directory of each document that fails")
+    parser.add_argument("--families-only", action="store_true",
+                        help="with --typed, check the families only, not each document")
+    parser.add_argument("--family-cap", type=int, default=FAMILY_CAP,
+                        help="files tried of one family (default %d)" % FAMILY_CAP)
+    parser.add_argument("--families-table", metavar="FILE",
+                        help="with --typed, write the families' figures as markdown tables")
     parser.add_argument("inputs", nargs="+", metavar="DIR_OR_FILE_LIST")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build)
@@ -1284,12 +1598,16 @@ def main():
     check = typed_check_document if args.typed else check_document
     started = time.monotonic()
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, jobs)) as pool:
+        if args.typed and args.families_only:
+            check_families(paths, pool, args.family_cap, build_dir, tool, args.families_table)
+            return 0
         futures = [pool.submit(check, p, build_dir, source_dir_of(build_dir), tool, args.keep)
                    for p in paths]
         results = [future.result() for future in futures]
-    if args.typed:
-        typed_report(results, time.monotonic() - started)
-        return 0
+        if args.typed:
+            typed_report(results, time.monotonic() - started)
+            check_families(paths, pool, args.family_cap, build_dir, tool, args.families_table)
+            return 0
     print_counts(results, time.monotonic() - started)
     print_failures(results)
     print_summary(results)

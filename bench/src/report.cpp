@@ -210,7 +210,7 @@ std::vector<Target> TypedTargets(const SampleRuns& records, const Instructions& 
       RatioTarget("1", "typed Read: peak memory <= 0.3x xmllint --noblanks --noout",
                   MedianMib(read), MedianMib(xmllint), 0.3, MibText),
       RatioTarget("1",
-                  "typed ReadEachRecord, every value read: peak memory <= 0.05x xmllint "
+                  "typed ReadEach<Record>, every value read: peak memory <= 0.05x xmllint "
                   "--noblanks --noout",
                   MedianMib(FindTool(records, kTypedStream)), MedianMib(xmllint), 0.05, MibText),
       TimeTarget("1", "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",

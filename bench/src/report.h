@@ -19,7 +19,7 @@ inline const char kParser[] = "parser";  // generated from sample 1, with its dr
 // The typed binding of sample 1, with bench/typed/driver.cpp, and the
 // reference of its write.
 inline const char kTypedRead[] = "typed Read";
-inline const char kTypedStream[] = "typed ReadEachRecord";
+inline const char kTypedStream[] = "typed ReadEach<Record>";
 inline const char kTypedWrite[] = "typed Write";  // its own clock, after an untimed Read
 inline const char kXmllintWrite[] = "xmllint --noblanks --output";
 }  // namespace tool_names

@@ -30,8 +30,7 @@ struct Sums {
   // What the document holds beside its records.
   void AddRest(const records::Export& document) {
     values += 4;
-    bytes += document.meta.name.size() + document.meta.created.size() +
-             document.meta.source.size();
+    bytes += document.meta.name.size() + document.meta.created.size() + document.meta.source.size();
     ids += document.total;
   }
 
@@ -53,8 +52,8 @@ int ReadAll(const char* path) {
 
 int ReadEach(const char* path) {
   Sums sums;
-  const records::Export rest =
-      records::ReadEachRecord(path, [&sums](const records::Record& record) { sums.Add(record); });
+  const records::Export rest = records::ReadEach<records::Record>(
+      path, [&sums](const records::Record& record) { sums.Add(record); });
   sums.AddRest(rest);
   sums.Print("stream");
   std::printf("\n");

@@ -22,9 +22,8 @@ constexpr char kMarkupMember[] = "markup";
 constexpr char kStandardNamespace[] = "std";
 
 // The functions beside the types in the binding's namespace.
-const char* const kNamespaceFunctions[] = {"Read", "ReadString", "Write", "WriteString"};
-// Of the function that reads a stream's records from a text, after the one that reads a file.
-constexpr char kTextReadSuffix[] = "String";
+const char* const kNamespaceFunctions[] = {"Read",           "ReadString", "ReadEach",
+                                           "ReadEachString", "Write",      "WriteString"};
 
 bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -50,16 +49,59 @@ std::string PascalCase(const std::string& name) {
   return StartsWithDigit(pascal) ? "_" + pascal : pascal;
 }
 
-// items over item: the inner element is a list even where it occurs once.
-bool IsPluralPair(const std::string& outer, const std::string& inner) {
-  return outer.size() == inner.size() + 1 && outer.back() == 's' &&
-         outer.compare(0, inner.size(), inner) == 0;
+// English plurals of the names that XML formats use, irregular or Latin.
+constexpr std::pair<const char*, const char*> kIrregularPlurals[] = {
+    {"people", "person"},     {"men", "man"},           {"women", "woman"},
+    {"children", "child"},    {"feet", "foot"},         {"teeth", "tooth"},
+    {"mice", "mouse"},        {"geese", "goose"},       {"indices", "index"},
+    {"vertices", "vertex"},   {"matrices", "matrix"},   {"appendices", "appendix"},
+    {"analyses", "analysis"}, {"axes", "axis"},         {"bases", "basis"},
+    {"theses", "thesis"},     {"criteria", "criterion"}, {"phenomena", "phenomenon"},
+    {"data", "datum"},        {"media", "medium"},      {"leaves", "leaf"},
+    {"halves", "half"},       {"shelves", "shelf"},     {"wolves", "wolf"},
+    {"knives", "knife"},      {"lives", "life"},        {"wives", "wife"},
+    {"selves", "self"},       {"thieves", "thief"},     {"quizzes", "quiz"},
+};
+
+// Endings of a plural after its singular, and of the singular they replace.
+struct PluralEnding {
+  const char* singular;
+  const char* plural;
+};
+constexpr PluralEnding kPluralEndings[] = {
+    {"", "s"}, {"", "es"}, {"y", "ies"}, {"", "List"}, {"", "Set"}, {"", "Array"},
+    {"", "_list"}, {"", "-list"}, {"", "_set"}, {"", "-set"}, {"", "_array"}, {"", "-array"},
+};
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-std::string PathText(const std::vector<std::string>& path) {
-  std::string text;
-  for (const std::string& name : path) text += "/" + name;
-  return text;
+// items over item, entries over entry, children over child, itemList over
+// item: the inner element is a list even where it occurs once. Endings match
+// in either case (ITEMS over ITEM).
+bool IsPluralPair(std::string outer, std::string inner) {
+  if (inner.empty()) return false;
+  const bool capitals = !inner.empty() && inner.back() >= 'A' && inner.back() <= 'Z';
+  if (capitals) {
+    for (std::string* name : {&outer, &inner})
+      for (char& c : *name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const auto& [plural, singular] : kIrregularPlurals) {
+    if (EndsWith(inner, singular) && EndsWith(outer, plural) &&
+        outer.size() - std::string_view(plural).size() ==
+            inner.size() - std::string_view(singular).size() &&
+        outer.compare(0, outer.size() - std::string_view(plural).size(), inner, 0,
+                      inner.size() - std::string_view(singular).size()) == 0)
+      return true;
+  }
+  for (const PluralEnding& ending : kPluralEndings) {
+    if (!EndsWith(inner, ending.singular)) continue;
+    const std::string stem = inner.substr(0, inner.size() - std::string_view(ending.singular).size());
+    if (outer == stem + ending.plural) return true;
+  }
+  return false;
 }
 
 // The names taken in one scope; a name already taken gets _2, _3, ...,
@@ -83,65 +125,276 @@ class Scope {
   std::unordered_set<std::string> taken_;
 };
 
+constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// How many times a parent must occur, in all the samples, before what each
+// of its occurrences holds is taken to be required.
+constexpr std::size_t kRequiredEvidence = 3;
+
+constexpr std::size_t kNoElement = static_cast<std::size_t>(-1);
+
+// A field of an element's type, as an option names it.
+struct FieldKey {
+  std::size_t parent;
+  bool attribute;
+  QName name;
+  bool operator<(const FieldKey& other) const {
+    return std::tie(parent, attribute, name) < std::tie(other.parent, other.attribute, other.name);
+  }
+};
+
+// The options that name fields, resolved against the shape.
+struct FieldSettings {
+  std::set<FieldKey> lists;
+  std::set<FieldKey> optionals;
+  std::set<FieldKey> requireds;
+  std::map<FieldKey, ValueType> attributeTypes;
+  std::map<std::size_t, ValueType> elementTypes;  // of a value element, or a struct's text
+};
+
+const char* TypeWord(ValueType type) {
+  switch (type) {
+    case ValueType::kBool:
+      return "boolean";
+    case ValueType::kInt64:
+      return "integer";
+    case ValueType::kDouble:
+      return "decimal";
+    case ValueType::kString:
+      break;
+  }
+  return "string";
+}
+
+// The steps of a path such as /a/b/@c, after its first '/'.
+std::vector<std::string> Steps(const std::string& path) {
+  std::vector<std::string> steps;
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t end = path.find('/', start);
+    steps.push_back(path.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return steps;
+    start = end + 1;
+  }
+}
+
 class BindingMaker {
  public:
   BindingMaker(const SampleShape& shape, const BindingOptions& options)
       : shape_(shape),
         options_(options),
-        lists_(options.lists.begin(), options.lists.end()),
-        typeOfShape_(shape.elements.size(), -1),
-        shareable_(shape.elements.size(), true) {}
+        typeOfElement_(shape.elements.size(), -1),
+        component_(shape.elements.size(), 0),
+        repeatedAnywhere_(shape.elements.size(), false) {
+    for (const ElementShape& element : shape.elements)
+      for (const ChildShape& child : element.children)
+        if (child.repeated) repeatedAnywhere_[child.element] = true;
+  }
 
   Binding Make() {
-    std::vector<std::size_t> ancestors;
-    MarkRecursion(0, ancestors);
-    MakeTypes(0);
-    for (BoundType& type : binding_.types) {
-      for (BoundField& field : type.fields) {
-        if (field.type >= 0) field.type = typeOfShape_[static_cast<std::size_t>(field.type)];
-      }
-    }
-    binding_.root = static_cast<std::size_t>(typeOfShape_[0]);
+    ResolveOptions();
+    FindCycles();
+    MakeTypes();
+    binding_.root = static_cast<std::size_t>(typeOfElement_[0]);
+    FindPaths();
     NameTypes();
     for (BoundType& type : binding_.types) NameMembers(type);
     WriteNames();
-    FindStreams();
+    FindRecordTypes();
     return std::move(binding_);
   }
 
  private:
   const ElementShape& Element(std::size_t index) const { return shape_.elements[index]; }
 
-  bool IsStructShape(std::size_t index) const { return index == 0 || Element(index).isStruct(); }
-
-  // Shapes on a cycle of recursion get types of their own: their fields
-  // refer to types not made yet.
-  void MarkRecursion(std::size_t index, std::vector<std::size_t>& ancestors) {
-    ancestors.push_back(index);
-    for (const ChildShape& child : Element(index).children) {
-      if (child.recursive) {
-        const auto target = std::find(ancestors.begin(), ancestors.end(), child.element);
-        for (auto it = target; it != ancestors.end(); ++it) shareable_[*it] = false;
-      } else {
-        MarkRecursion(child.element, ancestors);
-      }
-    }
-    ancestors.pop_back();
+  bool IsStructElement(std::size_t index) const {
+    return index == 0 || Element(index).isStruct();
   }
 
-  bool IsListed(const ElementShape& parent, const ChildShape& child) const {
-    return child.repeated || child.recursive ||
-           IsPluralPair(parent.name.local, Element(child.element).name.local) ||
-           lists_.count(PathText(Element(child.element).path)) != 0;
+  // The struct elements that a struct's fields hold: none inside markup.
+  std::vector<std::size_t> StructChildren(std::size_t index) const {
+    std::vector<std::size_t> held;
+    if (Element(index).mixed) return held;
+    for (const ChildShape& child : Element(index).children) {
+      if (IsStructElement(child.element)) held.push_back(child.element);
+    }
+    return held;
+  }
+
+  // ---------------------------------------------------------------- options
+
+  // The fields that `path` names: of every element that the path's steps
+  // reach, in any namespace. Throws OptionFailure when it names none.
+  std::vector<FieldKey> Resolve(const std::string& option, const std::string& path) const {
+    const std::vector<std::string> steps = Steps(path);
+    std::vector<FieldKey> fields;
+    std::set<std::size_t> reached;
+    if (steps.front() == Element(0).name.local) reached.insert(0);
+    for (std::size_t s = 1; s < steps.size() && !reached.empty(); ++s) {
+      const std::string& step = steps[s];
+      const bool attribute = !step.empty() && step[0] == '@';
+      std::set<std::size_t> next;
+      fields.clear();
+      if (attribute && s + 1 < steps.size()) break;  // an attribute holds no steps
+      for (std::size_t parent : reached) {
+        const ElementShape& element = Element(parent);
+        if (attribute) {
+          for (const AttributeShape& held : element.attributes)
+            if (held.name.local == step.substr(1)) fields.push_back({parent, true, held.name});
+        } else if (!element.mixed) {
+          for (const ChildShape& child : element.children) {
+            if (Element(child.element).name.local != step) continue;
+            fields.push_back({parent, false, Element(child.element).name});
+            next.insert(child.element);
+          }
+        }
+      }
+      reached = std::move(next);
+    }
+    if (steps.size() < 2 && !reached.empty())
+      throw OptionFailure{option + " " + path + " names the document element, which is always there"};
+    if (fields.empty())
+      throw OptionFailure{option + " " + path + " matches no element or attribute of the samples"};
+    return fields;
+  }
+
+  std::size_t ChildElement(const FieldKey& key) const {
+    for (const ChildShape& child : Element(key.parent).children)
+      if (Element(child.element).name == key.name) return child.element;
+    return kNoElement;
+  }
+
+  void ResolveOptions() {
+    for (const std::string& path : options_.lists) {
+      for (const FieldKey& key : Resolve("--list", path)) {
+        if (key.attribute) throw OptionFailure{"--list " + path + " names an attribute, which holds one value"};
+        settings_.lists.insert(key);
+      }
+    }
+    for (const std::string& path : options_.optionals)
+      for (const FieldKey& key : Resolve("--optional", path)) settings_.optionals.insert(key);
+    for (const std::string& path : options_.requireds)
+      for (const FieldKey& key : Resolve("--required", path)) settings_.requireds.insert(key);
+    for (const TypeSetting& setting : options_.types) {
+      const std::string option = "--type " + setting.path + "=" + TypeWord(setting.type);
+      for (const FieldKey& key : Resolve("--type", setting.path)) SetType(option, key, setting.type);
+    }
+  }
+
+  void SetType(const std::string& option, const FieldKey& key, ValueType type) {
+    const ValueKinds* values = nullptr;
+    if (key.attribute) {
+      for (const AttributeShape& held : Element(key.parent).attributes)
+        if (held.name == key.name) values = &held.values;
+      settings_.attributeTypes[key] = type;
+    } else {
+      const std::size_t element = ChildElement(key);
+      const ElementShape& held = Element(element);
+      if (held.mixed || (held.isStruct() && held.textHolders == 0))
+        throw OptionFailure{option + ": <" + held.name.local + "> holds elements, not a value"};
+      values = held.isStruct() ? &held.ownText : &held.wholeText;
+      settings_.elementTypes[element] = type;
+    }
+    if (!values->Fits(type))
+      throw OptionFailure{option + ": the samples hold a value of " + key.name.local +
+                          " that is no " + TypeWord(type)};
+  }
+
+  // ---------------------------------------------------------------- cycles
+
+  // Tarjan's strongly connected components over the struct elements,
+  // without recursion: a chain of types may be as long as there are names.
+  void FindCycles() {
+    const std::size_t count = shape_.elements.size();
+    std::vector<std::size_t> index(count, kNoElement), low(count, 0);
+    std::vector<bool> onStack(count, false);
+    std::vector<std::size_t> stack;
+    std::size_t nextIndex = 0, nextComponent = 1;
+    struct Visit {
+      std::size_t element;
+      std::vector<std::size_t> children;
+      std::size_t next;
+    };
+    for (std::size_t start = 0; start < count; ++start) {
+      if (index[start] != kNoElement || !IsStructElement(start)) continue;
+      std::vector<Visit> visits;
+      const auto enter = [&](std::size_t element) {
+        index[element] = low[element] = nextIndex++;
+        stack.push_back(element);
+        onStack[element] = true;
+        visits.push_back({element, StructChildren(element), 0});
+      };
+      enter(start);
+      while (!visits.empty()) {
+        Visit& visit = visits.back();
+        if (visit.next < visit.children.size()) {
+          const std::size_t child = visit.children[visit.next++];
+          if (index[child] == kNoElement) {
+            enter(child);
+          } else if (onStack[child]) {
+            low[visit.element] = std::min(low[visit.element], index[child]);
+          }
+          continue;
+        }
+        const std::size_t element = visit.element;
+        if (low[element] == index[element]) {
+          for (std::size_t member = kNoElement; member != element;) {
+            member = stack.back();
+            stack.pop_back();
+            onStack[member] = false;
+            component_[member] = nextComponent;
+          }
+          ++nextComponent;
+        }
+        visits.pop_back();
+        if (!visits.empty())
+          low[visits.back().element] = std::min(low[visits.back().element], low[element]);
+      }
+    }
+  }
+
+  // A struct that holds itself, or a type that holds it, does so through a
+  // vector: a struct cannot hold itself by value.
+  bool OnCycle(std::size_t parent, std::size_t child) const {
+    return IsStructElement(child) && component_[parent] == component_[child];
+  }
+
+  // ---------------------------------------------------------------- types
+
+  bool Required(const FieldKey& key, std::size_t holders, std::size_t occurrences) const {
+    if (settings_.optionals.count(key)) return false;
+    if (settings_.requireds.count(key)) return true;
+    if (key.attribute && key.name.uri == kSchemaInstance) return false;
+    return occurrences >= kRequiredEvidence && holders == occurrences;
+  }
+
+  // A required field that some occurrence lacks would refuse the samples.
+  void CheckRequired(const FieldKey& key, bool repeated, std::size_t holders,
+                     std::size_t occurrences) const {
+    if (!settings_.requireds.count(key)) return;
+    const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
+    const std::string option = "--required for " + named + " of <" + Element(key.parent).name.local + ">";
+    if (repeated) throw OptionFailure{option + ": it is a list, which may be empty"};
+    if (holders < occurrences)
+      throw OptionFailure{option + ": some <" + Element(key.parent).name.local +
+                          "> of the samples has none"};
+  }
+
+  ValueType TypeOf(const ValueKinds& values, const ValueType* setting) const {
+    return setting ? *setting : values.Type(options_.stringsOnly);
   }
 
   std::vector<BoundField> FieldsOf(std::size_t index) const {
     const ElementShape& element = Element(index);
     std::vector<BoundField> fields;
     for (const AttributeShape& attribute : element.attributes) {
+      const FieldKey key{index, true, attribute.name};
       BoundField field(BoundField::Kind::kAttribute, attribute.name);
-      field.optional = attribute.holders < element.occurrences;
-      field.valueType = attribute.values.Type(options_.stringsOnly);
+      CheckRequired(key, false, attribute.holders, element.occurrences);
+      field.optional = !Required(key, attribute.holders, element.occurrences);
+      const auto setting = settings_.attributeTypes.find(key);
+      field.valueType = TypeOf(attribute.values,
+                               setting == settings_.attributeTypes.end() ? nullptr : &setting->second);
       fields.push_back(field);
     }
     if (element.mixed) {
@@ -150,124 +403,168 @@ class BindingMaker {
     }
     for (const ChildShape& child : element.children) {
       const ElementShape& held = Element(child.element);
+      const FieldKey key{index, false, held.name};
       BoundField field(BoundField::Kind::kElement, held.name);
-      field.repeated = IsListed(element, child);
-      field.optional = !field.repeated && child.holders < element.occurrences;
-      if (IsStructShape(child.element)) {
-        field.type = static_cast<int>(child.element);  // a shape until all types are made
+      field.repeated = repeatedAnywhere_[child.element] || OnCycle(index, child.element) ||
+                       IsPluralPair(element.name.local, held.name.local) ||
+                       settings_.lists.count(key);
+      CheckRequired(key, field.repeated, child.holders, element.occurrences);
+      field.optional = !field.repeated && !Required(key, child.holders, element.occurrences);
+      if (IsStructElement(child.element)) {
+        field.type = static_cast<int>(child.element);  // an element until all types are made
       } else {
-        field.valueType = held.wholeText.Type(options_.stringsOnly);
+        field.valueType = TypeOf(held.wholeText, ElementTypeSetting(child.element));
       }
       fields.push_back(field);
     }
     if (element.textHolders > 0) {
       BoundField field(BoundField::Kind::kText, {});
-      field.optional = element.textHolders < element.occurrences;
-      field.valueType = element.ownText.Type(options_.stringsOnly);
+      field.optional = element.textHolders < element.occurrences ||
+                       element.occurrences < kRequiredEvidence;
+      field.valueType = TypeOf(element.ownText, ElementTypeSetting(index));
       fields.push_back(field);
     }
     return fields;
   }
 
-  // What two elements of one name must agree on to share a type. Fields
-  // compare as a set, since their order follows the order of the samples.
-  std::string Signature(std::size_t index, const std::vector<BoundField>& fields) const {
-    std::vector<std::string> parts;
-    for (const BoundField& field : fields) {
-      const int type = field.type >= 0 ? typeOfShape_[static_cast<std::size_t>(field.type)] : -1;
-      parts.push_back(std::to_string(static_cast<int>(field.kind)) + "\x1f" + field.name.uri +
-                      "\x1f" + field.name.local + "\x1f" + std::to_string(field.optional) +
-                      std::to_string(field.repeated) +
-                      std::to_string(static_cast<int>(field.valueType)) + "\x1f" +
-                      std::to_string(type));
-    }
-    std::sort(parts.begin(), parts.end());
-    std::string signature = Element(index).name.uri + "\x1e" + Element(index).name.local;
-    for (const std::string& part : parts) signature += "\x1e" + part;
-    return signature;
+  const ValueType* ElementTypeSetting(std::size_t element) const {
+    const auto setting = settings_.elementTypes.find(element);
+    return setting == settings_.elementTypes.end() ? nullptr : &setting->second;
   }
 
-  // Children first, so that a type's fields know their types.
-  void MakeTypes(std::size_t index) {
-    for (const ChildShape& child : Element(index).children) {
-      if (!child.recursive && !Element(index).mixed) MakeTypes(child.element);
-    }
-    if (!IsStructShape(index)) return;
-    std::vector<BoundField> fields = FieldsOf(index);
-    if (shareable_[index]) {
-      const auto [shared, isNew] = typeOfSignature_.try_emplace(
-          Signature(index, fields), static_cast<int>(binding_.types.size()));
-      if (!isNew) {
-        typeOfShape_[index] = shared->second;
-        AdoptPath(binding_.types[static_cast<std::size_t>(shared->second)], index);
-        return;
+  // One type for each struct element that the document element reaches, in
+  // depth-first post-order: each after the types it holds but by vector.
+  void MakeTypes() {
+    std::vector<bool> seen(shape_.elements.size(), false);
+    struct Visit {
+      std::size_t element;
+      std::vector<std::size_t> children;
+      std::size_t next;
+    };
+    std::vector<Visit> open{{0, StructChildren(0), 0}};
+    seen[0] = true;
+    std::vector<std::size_t> order;
+    while (!open.empty()) {
+      Visit& visit = open.back();
+      if (visit.next == visit.children.size()) {
+        order.push_back(visit.element);
+        open.pop_back();
+        continue;
+      }
+      const std::size_t child = visit.children[visit.next++];
+      if (!seen[child]) {
+        seen[child] = true;
+        open.push_back({child, StructChildren(child), 0});
       }
     }
-    typeOfShape_[index] = static_cast<int>(binding_.types.size());
-    binding_.types.push_back({"", Element(index).name, "", std::move(fields), {}});
-    AdoptPath(binding_.types.back(), index);
+    for (std::size_t element : order) {
+      typeOfElement_[element] = static_cast<int>(binding_.types.size());
+      binding_.types.push_back({"", Element(element).name, "", FieldsOf(element), {}});
+    }
+    for (BoundType& type : binding_.types) {
+      for (BoundField& field : type.fields) {
+        if (field.type >= 0) field.type = typeOfElement_[static_cast<std::size_t>(field.type)];
+      }
+    }
   }
 
-  // A shared type is known by the first of its paths, whatever the order of the samples.
-  void AdoptPath(BoundType& type, std::size_t index) const {
-    if (type.path.empty() || Element(index).path < type.path) type.path = Element(index).path;
+  // Each type's shortest path from the document element, the first of its
+  // fields first, for the comments that name it.
+  void FindPaths() {
+    binding_.types[binding_.root].path = {binding_.types[binding_.root].element.local};
+    std::vector<std::size_t> queue{binding_.root};
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+      const BoundType& type = binding_.types[queue[next]];
+      for (const BoundField& field : type.fields) {
+        if (field.type < 0) continue;
+        BoundType& held = binding_.types[static_cast<std::size_t>(field.type)];
+        if (!held.path.empty()) continue;
+        held.path = type.path;
+        held.path.push_back(field.name.local);
+        queue.push_back(static_cast<std::size_t>(field.type));
+      }
+    }
   }
 
-  // PascalCase of the element name; where several types would take one
-  // name, each takes its parent's name before it, then its grandparent's,
-  // and where the path runs out, a suffix in the order of the paths.
+  // ---------------------------------------------------------------- names
+
+  // The prefix that stands for `uri` in names: the first that the samples write.
+  std::string PrefixOf(const std::string& uri) const {
+    const auto known = shape_.prefixes.find(uri);
+    if (known == shape_.prefixes.end()) return "";
+    for (const std::string& prefix : known->second)
+      if (!prefix.empty()) return prefix;
+    return "";
+  }
+
+  // Namesakes of one name: those of `home` first, then of no namespace, then by URI.
+  static auto NamespaceRank(const QName& name, const std::string& home) {
+    return std::make_tuple(name.uri == home ? 0 : name.uri.empty() ? 1 : 2, name.uri, name.local);
+  }
+
+  // PascalCase of the element name. Of namesakes in other namespaces, or
+  // names that PascalCase makes one, the first by NamespaceRank keeps it and
+  // the others take their namespace's prefix before it, or a suffix. Nothing
+  // depends on the order of the samples, and a sample that adds a type
+  // renames none of the others but a namesake ranked after the new one.
   void NameTypes() {
-    std::vector<std::size_t> byPath(binding_.types.size());
-    for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = i;
-    std::sort(byPath.begin(), byPath.end(), [&](std::size_t a, std::size_t b) {
-      return binding_.types[a].path < binding_.types[b].path;
+    const std::string& home = binding_.types[binding_.root].element.uri;
+    std::vector<std::size_t> byRank(binding_.types.size());
+    for (std::size_t i = 0; i < byRank.size(); ++i) byRank[i] = i;
+    std::sort(byRank.begin(), byRank.end(), [&](std::size_t a, std::size_t b) {
+      return NamespaceRank(binding_.types[a].element, home) <
+             NamespaceRank(binding_.types[b].element, home);
     });
-    std::vector<std::string> names(binding_.types.size());
-    std::vector<std::size_t> level(binding_.types.size(), 1);
-    for (std::size_t i : byPath)
-      names[i] = MacroSafeIdentifier(PascalCase(binding_.types[i].element.local));
-    const std::set<std::string> reserved(std::begin(kNamespaceFunctions),
-                                         std::end(kNamespaceFunctions));
-    for (bool changed = true; changed;) {
-      changed = false;
-      std::map<std::string, std::vector<std::size_t>> holders;
-      for (std::size_t i : byPath) holders[names[i]].push_back(i);
-      for (const auto& [name, types] : holders) {
-        if (types.size() < 2 && !reserved.count(name)) continue;
-        for (std::size_t i : types) {
-          const std::vector<std::string>& path = binding_.types[i].path;
-          if (level[i] >= path.size()) continue;
-          names[i] = MacroSafeIdentifier(PascalCase(path[path.size() - 1 - level[i]++]) + names[i]);
-          changed = true;
-        }
-      }
-    }
     Scope scope;
     for (const char* function : kNamespaceFunctions) scope.Take(function);
-    for (std::size_t i : byPath) binding_.types[i].name = scope.Claim(names[i]);
-    namespaceScope_ = std::move(scope);
+    std::set<std::string> plain;
+    std::vector<std::size_t> namesakes;
+    for (std::size_t i : byRank) {
+      const std::string name = MacroSafeIdentifier(PascalCase(binding_.types[i].element.local));
+      if (plain.insert(name).second) {
+        binding_.types[i].name = scope.Claim(name);
+      } else {
+        namesakes.push_back(i);
+      }
+    }
+    for (std::size_t i : namesakes) {
+      const QName& element = binding_.types[i].element;
+      const std::string prefix = PrefixOf(element.uri);
+      const std::string name = PascalCase(element.local);
+      binding_.types[i].name =
+          scope.Claim(MacroSafeIdentifier(prefix.empty() ? name : PascalCase(prefix) + name));
+    }
   }
 
-  // Attributes claim their names before elements, each in name order, so
-  // that the names never depend on the order of the samples.
+  // Attributes claim their names before elements, each by NamespaceRank;
+  // a namesake in another namespace takes its prefix first. An element's
+  // own text and markup come last, so that an element named text keeps
+  // its name.
   void NameMembers(BoundType& type) const {
     Scope scope;
-    scope.Take(kTextMember);
-    scope.Take(kMarkupMember);
     scope.Take(kStandardNamespace);
     scope.Take(type.name);
     std::vector<BoundField*> named;
+    std::vector<BoundField*> content;
     for (BoundField& field : type.fields) {
-      if (field.kind == BoundField::Kind::kText) field.member = kTextMember;
-      if (field.kind == BoundField::Kind::kMarkup) field.member = kMarkupMember;
-      if (field.member.empty()) named.push_back(&field);
+      const bool isContent =
+          field.kind == BoundField::Kind::kText || field.kind == BoundField::Kind::kMarkup;
+      (isContent ? content : named).push_back(&field);
     }
-    std::stable_sort(named.begin(), named.end(), [](const BoundField* a, const BoundField* b) {
-      return std::tie(a->kind, a->name.local, a->name.uri) <
-             std::tie(b->kind, b->name.local, b->name.uri);
+    std::stable_sort(named.begin(), named.end(), [&](const BoundField* a, const BoundField* b) {
+      return std::make_tuple(a->kind, NamespaceRank(a->name, type.element.uri)) <
+             std::make_tuple(b->kind, NamespaceRank(b->name, type.element.uri));
     });
-    for (BoundField* field : named)
-      field->member = scope.Claim(MacroSafeIdentifier(field->name.local));
+    std::set<std::string> plain;
+    for (BoundField* field : named) {
+      std::string name = MacroSafeIdentifier(field->name.local);
+      const std::string prefix = PrefixOf(field->name.uri);
+      if (!plain.insert(name).second && !prefix.empty())
+        name = MacroSafeIdentifier(prefix + "_" + field->name.local);
+      field->member = scope.Claim(name);
+    }
+    for (BoundField* field : content)
+      field->member = scope.Claim(field->kind == BoundField::Kind::kText ? kTextMember : kMarkupMember);
   }
 
   // The first sample's declarations go on the document element; a URI that
@@ -318,36 +615,25 @@ class BindingMaker {
     return true;
   }
 
-  // The lists that no other list holds: reading them one record at a time
-  // keeps memory the size of a record.
-  // A type reached twice on the way gives its lists once. Every cycle of
-  // types runs through a list, so the search ends.
-  void FindStreams() { FindStreams(binding_.root); }
-
-  void FindStreams(std::size_t typeIndex) {
-    const BoundType& type = binding_.types[typeIndex];
-    for (std::size_t f = 0; f < type.fields.size(); ++f) {
-      const BoundField& field = type.fields[f];
-      if (field.type < 0) continue;
-      const auto held = static_cast<std::size_t>(field.type);
-      if (!field.repeated) {
-        FindStreams(held);
-      } else if (streamed_.insert({typeIndex, f}).second) {
-        const std::string function =
-            namespaceScope_.Claim("ReadEach" + binding_.types[held].name, kTextReadSuffix);
-        binding_.streams.push_back({function, function + kTextReadSuffix, typeIndex, f});
+  void FindRecordTypes() {
+    std::vector<bool> held(binding_.types.size(), false);
+    for (const BoundType& type : binding_.types) {
+      for (const BoundField& field : type.fields) {
+        if (field.repeated && field.type >= 0) held[static_cast<std::size_t>(field.type)] = true;
       }
+    }
+    for (std::size_t t = 0; t < held.size(); ++t) {
+      if (held[t]) binding_.recordTypes.push_back(t);
     }
   }
 
   const SampleShape& shape_;
   const BindingOptions& options_;
-  const std::set<std::string> lists_;
-  std::vector<int> typeOfShape_;
-  std::vector<bool> shareable_;
-  std::unordered_map<std::string, int> typeOfSignature_;
-  Scope namespaceScope_;
-  std::set<std::pair<std::size_t, std::size_t>> streamed_;
+  FieldSettings settings_;
+  std::vector<int> typeOfElement_;
+  std::vector<std::size_t> component_;  // of each element, among the struct elements' cycles
+  // Of each element: some parent holds more than one, so every parent may.
+  std::vector<bool> repeatedAnywhere_;
   Binding binding_;
 };
 
@@ -371,18 +657,48 @@ bool IsNamespaceName(const std::string& name) {
   }
 }
 
-Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
+namespace {
+
+// The words of a name, letters and digits (and bytes beyond ASCII), each
+// raised at its first letter: junit-report gives JunitReport.
+std::string WordsInPascalCase(const std::string& name) {
+  std::string pascal;
+  bool wordStart = true;
+  for (char c : name) {
+    const bool inWord = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || IsAsciiLower(c) ||
+                        static_cast<unsigned char>(c) >= 0x80;
+    if (!inWord) {
+      wordStart = true;
+      continue;
+    }
+    pascal += wordStart && IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+    wordStart = false;
+  }
+  return pascal;
+}
+
+// The namespace that a base name gives, when none is set.
+std::string NamespaceOf(const std::string& base) {
+  std::string name = MacroSafeIdentifier(base);
+  if (IsTakenNamespace(name)) name += "_binding";
+  // Not "_" first, as the global namespace reserves such names.
+  if (StartsWithDigit(name)) name.insert(0, "binding_");
+  return name;
+}
+
+}  // namespace
+
+Binding MakeBinding(const SampleShape& shape, const std::vector<std::string>& sampleNames,
                     const BindingOptions& options) {
   Binding binding = BindingMaker(shape, options).Make();
-  const std::string stem = SampleStem(firstSample);
-  binding.sampleName = firstSample.substr(firstSample.find_last_of("/\\") + 1);
-  binding.fileStem = CapitalisedForm(stem) + "Binding";
-  binding.cppNamespace = options.cppNamespace;
-  if (binding.cppNamespace.empty()) {
-    binding.cppNamespace = stem.empty() ? "binding" : MacroSafeIdentifier(stem);
-    if (IsTakenNamespace(binding.cppNamespace)) binding.cppNamespace += "_binding";
-    // Not "_" first, as the global namespace reserves such names.
-    if (StartsWithDigit(binding.cppNamespace)) binding.cppNamespace.insert(0, "binding_");
-  }
+  const std::string& first = sampleNames.front();
+  binding.sampleName = first.substr(first.find_last_of("/\\") + 1);
+  if (sampleNames.size() > 1)
+    binding.sampleName += " and " + std::to_string(sampleNames.size() - 1) + " more";
+  std::string base = options.baseName.empty() ? SampleStem(first) : options.baseName;
+  if (WordsInPascalCase(base).empty()) base = shape.elements[0].name.local;
+  if (WordsInPascalCase(base).empty()) base = "document";
+  binding.fileStem = WordsInPascalCase(base) + "Binding";
+  binding.cppNamespace = options.cppNamespace.empty() ? NamespaceOf(base) : options.cppNamespace;
   return binding;
 }

@@ -31,25 +31,19 @@ struct BoundType {
   QName element;
   std::string written;
   std::vector<BoundField> fields;  // attributes, child elements, then text or markup
-  std::vector<std::string> path;   // of its first element, by local names
-};
-
-// A list whose records a streaming read hands over one at a time.
-struct BoundStream {
-  std::string function;      // such as ReadEachOrder, which reads a file
-  std::string textFunction;  // such as ReadEachOrderString
-  std::size_t holder;    // the type that holds the list
-  std::size_t field;     // its position in the holder's fields
+  std::vector<std::string> path;   // the shortest from the document element, by local names
 };
 
 struct Binding {
-  std::string sampleName;        // the first sample's file name
+  std::string sampleName;        // the first sample's file name, and how many more
   std::string fileStem;          // the generated files are fileStem + ".h" and ".cpp"
   std::string cppNamespace;      // may hold "::"
   std::vector<BoundType> types;  // each after the types it holds but by vector
   std::size_t root = 0;
   std::vector<NamespaceDeclaration> rootDeclarations;
-  std::vector<BoundStream> streams;
+  // The types that some vector holds, in type order: ReadEach<Record> hands
+  // over their records one at a time.
+  std::vector<std::size_t> recordTypes;
 };
 
 // A field's value type as the command line sets it: --type PATH=TYPE.
@@ -71,8 +65,15 @@ struct BindingOptions {
   bool stringsOnly = false;
 };
 
-// The binding of the shape read from the samples, the first at `firstSample`.
-Binding MakeBinding(const SampleShape& shape, const std::string& firstSample,
+// An option that the samples contradict, or that names nothing in them.
+struct OptionFailure {
+  std::string message;
+};
+
+// The binding of the shape read from the samples named, in name order: the
+// first gives the base name when the options give none. Throws
+// OptionFailure.
+Binding MakeBinding(const SampleShape& shape, const std::vector<std::string>& sampleNames,
                     const BindingOptions& options);
 
 // Whether `name` can be a C++ namespace, nested with "::" or not.

@@ -13,7 +13,6 @@ const char kHeader[] = R"tpl($banner$
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +34,47 @@ $equality$
 // read as $Root$; nothing half-filled is returned.
 $Root$ Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 $Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
-$stream_declarations$
+
+namespace tessaform_internal {
+extern const ::tessaform::detail::RootTable kRoot;
+// The table of each type that a list holds; no other type has a stream.
+template <class Record>
+struct Records {
+  static constexpr bool kStreamed = false;
+};
+$record_specializations$}  // namespace tessaform_internal
+
+// ReadEach<Record> reads as Read does, but hands each Record to `onRecord`
+// as soon as it closes, in whichever list it stands, and keeps none of
+// them: the document returned holds all the rest. `onRecord` takes
+// (const Record&) or (const Record&, const $Root$& soFar), the document read
+// so far, whose enclosing records are the last of their lists; when it
+// returns false, the read ends there and returns the document so far.
+// Records handed over before a ReadError stand. Records: $records$.
+template <class Record, class OnRecord>
+$QRoot$ ReadEach(const std::string& path, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEach<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, $QRoot$>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
+template <class Record, class OnRecord>
+$QRoot$ ReadEachString(std::string_view xml, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEachString<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, $QRoot$>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const $Root$& document, const std::string& path);
 std::string WriteString(const $Root$& document);
@@ -49,15 +88,11 @@ const char kStruct[] = R"tpl(struct $T$ {
 
 )tpl";
 
-const char kStreamDeclaration[] =
-    R"tpl(// Hands each $path$ to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest. $function$ reads a
-// file, $text_function$ a text.
-$Root$ $function$(const std::string& path, const std::function<void(const $Record$&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
-$Root$ $text_function$(std::string_view xml,
-    const std::function<void(const $Record$&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
+const char kRecordSpecialization[] = R"tpl(template <>
+struct Records<$Q$> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
 )tpl";
 
 const char kSource[] = R"tpl($banner$
@@ -72,6 +107,7 @@ $type_declarations$
 
 $tables$
 const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type, $writes_default$};
+$record_tables$
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -98,7 +134,6 @@ $Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options)
   return document;
 }
 
-$streams$
 // From the writer's own text: through WriteString the document would be copied once more.
 void Write(const $Root$& document, const std::string& path) {
   ::tessaform::detail::XmlWriter w;
@@ -134,28 +169,6 @@ const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q
   $declarations$
   $fields$
   w.Close("$written$");
-}
-
-)tpl";
-
-const char kStream[] =
-    R"tpl($Root$ $function$(const std::string& path, const std::function<void(const $Record$&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  $Root$ document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::k$Holder$Fields[$field$],
-      [&](void* record) { onRecord(*static_cast<const ::$ns$::$Record$*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-$Root$ $text_function$(std::string_view xml,
-    const std::function<void(const $Record$&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  $Root$ document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::k$Holder$Fields[$field$],
-      [&](void* record) { onRecord(*static_cast<const ::$ns$::$Record$*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
 }
 
 )tpl";
@@ -197,7 +210,7 @@ ValueSpelling SpellingOf(ValueType type) {
     case ValueType::kInt64:
       return {"std::int64_t", "kInt64"};
     case ValueType::kDouble:
-      return {"double", "kDouble"};
+      return {"::tessaform::Decimal", "kDouble"};
     case ValueType::kString:
       break;
   }
@@ -229,7 +242,13 @@ class BindingPrinter {
               }},
              {"runtime", std::to_string(TESSAFORM_BINDING_RUNTIME)},
              {"equality", [&] { EmitEquality(false); }},
-             {"stream_declarations", [&] { EmitStreams(kStreamDeclaration); }}},
+             {"QRoot", Qualified(binding_.root)},
+             {"records", RecordNames()},
+             {"record_specializations",
+              [&] {
+                for (std::size_t t : binding_.recordTypes)
+                  p_.Emit({{"Q", Qualified(t)}}, kRecordSpecialization);
+              }}},
             kHeader);
     return p_.TakeText();
   }
@@ -259,8 +278,13 @@ class BindingPrinter {
               [&] {
                 for (std::size_t t = 0; t < binding_.types.size(); ++t) EmitWriteFunction(t);
               }},
-             {"equality", [&] { EmitEquality(true); }},
-             {"streams", [&] { EmitStreams(kStream); }}},
+             {"record_tables",
+              [&] {
+                for (std::size_t t : binding_.recordTypes)
+                  p_.Emit({{"Q", Qualified(t)}, {"T", binding_.types[t].name}},
+                          "const tf::TypeTable& Records<$Q$>::Table() { return k$T$Type; }\n");
+              }},
+             {"equality", [&] { EmitEquality(true); }}},
             kSource);
     return p_.TakeText();
   }
@@ -447,20 +471,11 @@ class BindingPrinter {
             std::string(form) + write + "\n");
   }
 
-  void EmitStreams(const char* text) {
-    for (const BoundStream& stream : binding_.streams) {
-      const BoundType& holder = binding_.types[stream.holder];
-      const BoundField& field = holder.fields[stream.field];
-      std::string path;
-      for (const std::string& name : holder.path) path += "/" + name;
-      p_.Emit({{"function", stream.function},
-               {"text_function", stream.textFunction},
-               {"Record", binding_.types[static_cast<std::size_t>(field.type)].name},
-               {"Holder", holder.name},
-               {"field", std::to_string(stream.field)},
-               {"path", path + "/" + field.name.local}},
-              text);
-    }
+  std::string RecordNames() const {
+    std::string names;
+    for (std::size_t t : binding_.recordTypes)
+      names += (names.empty() ? "" : ", ") + binding_.types[t].name;
+    return names.empty() ? "none" : names;
   }
 
   const Binding& binding_;

@@ -1,10 +1,12 @@
 #include "binding/typed_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
 
 #include "binding/binding_writer.h"
+#include "model/parser_name.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -27,6 +29,15 @@ std::vector<TypedSample> SampleFiles(const std::vector<std::string>& paths) {
   return samples;
 }
 
+// Nothing that the binding holds depends on the order in which the samples
+// come. By stem first, so that orders.xml comes before orders-2.xml.
+std::vector<TypedSample> InNameOrder(std::vector<TypedSample> samples) {
+  std::stable_sort(samples.begin(), samples.end(), [](const TypedSample& a, const TypedSample& b) {
+    return std::make_pair(SampleStem(a.name), a.name) < std::make_pair(SampleStem(b.name), b.name);
+  });
+  return samples;
+}
+
 // Writes the files, all made by now, one after another; returns "" or the
 // line that names the file that could not be written and why.
 std::string WriteFiles(const std::vector<GeneratedFile>& files, const std::string& directory) {
@@ -45,6 +56,8 @@ std::string FailureOf(const std::function<std::string()>& step) {
     return step();
   } catch (const SampleFailure& failure) {
     return Line(Where(failure) + ": " + failure.message);
+  } catch (const OptionFailure& failure) {
+    return Line(failure.message);
   } catch (const std::bad_alloc&) {
     return Line("out of memory");
   } catch (const std::exception& unexpected) {
@@ -59,7 +72,10 @@ TypedOutcome GenerateTypedBinding(const std::vector<TypedSample>& samples,
   TypedOutcome outcome;
   outcome.failure = FailureOf([&] {
     if (samples.empty()) return Line("no sample");
-    const Binding binding = MakeBinding(ReadSampleShapes(samples), samples.front().name, options);
+    const std::vector<TypedSample> sorted = InNameOrder(samples);
+    std::vector<std::string> names;
+    for (const TypedSample& sample : sorted) names.push_back(sample.name);
+    const Binding binding = MakeBinding(ReadSampleShapes(sorted), names, options);
     outcome.files = {BindingHeaderFile(binding), BindingSourceFile(binding)};
     return std::string();
   });

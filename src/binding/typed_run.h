@@ -17,7 +17,8 @@ struct TypedOutcome {
   std::string failure;               // the one line, such as "tessaform: a.xml:3: ...", or empty
 };
 
-// Makes the binding of the samples' shape, named after the first sample.
+// Makes the binding of the samples' shape, named after the first sample in
+// name order unless the options name it.
 // Every failure, an unexpected exception too, ends as the outcome's line.
 TypedOutcome GenerateTypedBinding(const std::vector<TypedSample>& samples,
                                   const BindingOptions& options);

@@ -1,17 +1,20 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "driver/output.h"
 #include "driver/run.h"
+#include "driver/typed_settings.h"
 #include "model/parser_name.h"
 
 namespace {
 
-// A setting of the typed mode, from the option's value.
-using Setting = void (*)(TypedCommand& typed, const char* value);
+// A setting of the typed mode: takes the option's value, or returns why it
+// refuses it.
+using Setting = std::string (*)(TypedCommand& typed, const std::string& value);
 
 struct Option {
   std::string_view name;
@@ -28,33 +31,67 @@ constexpr Option kOptions[] = {
      "print the class that SAMPLE gives, without reading it"},
     {"--typed", Action::kGenerateTyped, nullptr, false, true,
      "write typed structs, with a reader and a writer, for the shape of all SAMPLEs"},
+    {"--name", Action::kGenerateTyped,
+     [](TypedCommand& typed, const std::string& value) {
+       return SetBaseName(typed.binding, value);
+     },
+     true, false,
+     "NAME: the base name of --typed, which names the files and the default namespace\n"
+     "                  (default: the stem of the first SAMPLE in name order)"},
     {"--namespace", Action::kGenerateTyped,
-     [](TypedCommand& typed, const char* value) { typed.binding.cppNamespace = value; }, true,
-     false, "NS: the C++ namespace of --typed (default: the first SAMPLE's stem)"},
+     [](TypedCommand& typed, const std::string& value) {
+       return SetNamespace(typed.binding, value);
+     },
+     true, false, "NS: the C++ namespace of --typed (default: the base name)"},
     {"--output-dir", Action::kGenerateTyped,
-     [](TypedCommand& typed, const char* value) { typed.outputDir = value; }, true, false,
-     "DIR: where --typed writes (default: the current directory)"},
+     [](TypedCommand& typed, const std::string& value) {
+       typed.outputDir = value;
+       return std::string();
+     },
+     true, false, "DIR: where --typed writes (default: the current directory)"},
     {"--list", Action::kGenerateTyped,
-     [](TypedCommand& typed, const char* value) { typed.binding.lists.push_back(value); }, true,
-     false, "PATH: with --typed, the element at /a/b/c is a vector; may repeat"},
+     [](TypedCommand& typed, const std::string& value) { return AddList(typed.binding, value); },
+     true, false, "PATH: with --typed, the element at PATH is a vector; may repeat"},
+    {"--optional", Action::kGenerateTyped,
+     [](TypedCommand& typed, const std::string& value) {
+       return AddOptional(typed.binding, value);
+     },
+     true, false,
+     "PATH: with --typed, the element or attribute at PATH may be missing; may repeat"},
+    {"--required", Action::kGenerateTyped,
+     [](TypedCommand& typed, const std::string& value) {
+       return AddRequired(typed.binding, value);
+     },
+     true, false, "PATH: with --typed, the element or attribute at PATH must be there; may repeat"},
+    {"--type", Action::kGenerateTyped,
+     [](TypedCommand& typed, const std::string& value) { return AddType(typed.binding, value); },
+     true, false,
+     "PATH=TYPE: with --typed, the value at PATH is a string, integer, decimal or\n"
+     "                  boolean, whatever the samples hold; may repeat"},
     {"--strings", Action::kGenerateTyped,
-     [](TypedCommand& typed, const char*) { typed.binding.stringsOnly = true; }, false, false,
-     "with --typed, every value is a std::string"},
+     [](TypedCommand& typed, const std::string&) {
+       typed.binding.stringsOnly = true;
+       return std::string();
+     },
+     false, false, "with --typed, every value is a std::string"},
     {"--help", Action::kPrintHelp, nullptr, false, false, "print this text"},
     {"--version", Action::kPrintVersion, nullptr, false, false, "print the version"},
 };
 
 constexpr std::string_view kUsage =
     "Usage: tessaform [--] SAMPLE\n"
-    "       tessaform --typed [--namespace NS] [--output-dir DIR] [--list PATH]... [--strings]\n"
-    "                 [--] SAMPLE...\n"
+    "       tessaform --typed [--name NAME] [--namespace NS] [--output-dir DIR]\n"
+    "                 [--list PATH]... [--optional PATH]... [--required PATH]...\n"
+    "                 [--type PATH=TYPE]... [--strings] [--] SAMPLE...\n"
     "       tessaform --class-name [--] SAMPLE\n"
     "       tessaform --help | --version\n"
     "Prints every leaf of the XML file SAMPLE, its slash path and then its text,\n"
     "and writes into the current directory a C++ parser class for XML files of\n"
     "its shape (ConfigParser.h and ConfigParser.cpp for config.xml).\n"
     "With --typed, writes a typed binding of the samples' shape instead\n"
-    "(OrdersBinding.h and OrdersBinding.cpp for orders.xml).\n"
+    "(OrdersBinding.h and OrdersBinding.cpp for orders.xml). A PATH names an\n"
+    "element by local names from the document element down, /orders/order/amount,\n"
+    "or an attribute as its last step, /orders/order/@id.\n"
     "\n"
     "Options come before SAMPLE; -- ends them. Arguments after SAMPLE are ignored,\n"
     "but with --typed each is one more sample.";
@@ -70,10 +107,14 @@ const Option* FindOption(std::string_view name) {
   return nullptr;
 }
 
-CommandLine Refusal(std::string_view reason) {
+// The refusal is one line, whatever line breaks the arguments that it
+// quotes hold.
+CommandLine Refusal(std::string reason) {
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   CommandLine command;
   command.action = Action::kRefuse;
-  command.refusal = "tessaform: " + std::string(reason) + " (tessaform --help lists the options)";
+  command.refusal = "tessaform: " + reason + " (tessaform --help lists the options)";
   return command;
 }
 
@@ -96,21 +137,11 @@ int PrintLine(std::string_view line) {
 
 }  // namespace
 
-// What is wrong with the typed mode's settings, or nothing.
-std::string TypedRefusal(const TypedCommand& typed) {
-  const std::string& ns = typed.binding.cppNamespace;
-  if (!ns.empty() && !IsNamespaceName(ns))
-    return "--namespace " + ns + " is no C++ namespace name of the binding's own";
-  for (const std::string& path : typed.binding.lists) {
-    if (path.size() < 2 || path.front() != '/' || path.back() == '/')
-      return "--list " + path + " is no element path such as /orders/order";
-  }
-  return "";
-}
-
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine command;
-  const Option* chosen = nullptr;  // the last option that is an action
+  const Option* chosen = nullptr;        // the last option that is an action
+  const Option* firstSetting = nullptr;  // of the typed mode
+  std::string settingRefusal;            // the first value refused
   int next = 1;
   for (; next < argc && IsOption(argv[next]); ++next) {
     if (std::string_view(argv[next]) == "--") {
@@ -124,24 +155,27 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       command.action = option->action;
       continue;
     }
-    const char* value = nullptr;
+    std::string value;
     if (option->takesValue) {
       if (++next == argc) return Refusal(std::string(option->name) + " needs a value");
       value = argv[next];
     }
-    option->setting(command.typed, value);
-    command.typedSettings = true;
+    const std::string refusal = option->setting(command.typed, value);
+    if (settingRefusal.empty()) settingRefusal = refusal;
+    if (!firstSetting) firstSetting = option;
   }
   if (next < argc) command.sample = argv[next];
   if (chosen && chosen->needsSample && !command.sample) {
     return Refusal(std::string(chosen->name) + " needs a sample");
   }
-  if (command.typedSettings && command.action != Action::kGenerateTyped)
-    return Refusal("the options of the typed mode need --typed");
+  if (firstSetting && command.action != Action::kGenerateTyped)
+    return Refusal(std::string(firstSetting->name) +
+                   " is an option of the typed mode, which needs --typed");
   if (command.action == Action::kGenerateTyped) {
     command.typed.samples.assign(argv + next, argv + argc);
-    const std::string refusal = TypedRefusal(command.typed);
-    if (!refusal.empty()) return Refusal(refusal);
+    if (!settingRefusal.empty()) return Refusal(settingRefusal);
+    const std::string conflict = ConflictOf(command.typed.binding);
+    if (!conflict.empty()) return Refusal(conflict);
   }
   return command;
 }

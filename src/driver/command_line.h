@@ -21,7 +21,6 @@ struct CommandLine {
   Action action = Action::kGenerate;
   const char* sample = nullptr;  // null when no argument names one
   TypedCommand typed;            // with Action::kGenerateTyped
-  bool typedSettings = false;    // an option of the typed mode was given
   std::string refusal;           // with Action::kRefuse, the line that says why
 };
 

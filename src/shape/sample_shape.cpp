@@ -1,6 +1,10 @@
 #include "shape/sample_shape.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <set>
+#include <unordered_set>
 
 #include "platform/sax_events.h"
 #include "platform/xml_stream.h"
@@ -11,13 +15,86 @@ std::string AsText(const xmlChar* text) {
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-ElementShape NewElement(const QName& name, const std::string& prefix,
-                        std::vector<std::string> path) {
+ElementShape NewElement(const QName& name) {
   ElementShape element;
   element.name = name;
-  element.prefix = prefix;
-  element.path = std::move(path);
   return element;
+}
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// Which of an element's children, or attributes, came right before which
+// in some occurrence: the first time each came in it.
+class OrderEvidence {
+ public:
+  void Note(std::size_t element, std::size_t before, std::size_t after) {
+    const Edge edge{element, before, after};
+    if (edge == last_) return;  // occurrences mostly repeat one another
+    last_ = edge;
+    if (!edges_.insert(edge).second) return;
+    if (byElement_.size() <= element) byElement_.resize(element + 1);
+    byElement_[element].emplace_back(before, after);
+  }
+
+  // The order of an element's `count` items that no occurrence contradicts
+  // where there is one: each comes once those noted before it have. Ties go
+  // to the first by `precedes`; a cycle is broken at the item with the
+  // fewest items noted before it, then by `precedes`.
+  template <class Precedes>
+  std::vector<std::size_t> Order(std::size_t element, std::size_t count,
+                                 Precedes precedes) const {
+    std::vector<std::vector<std::size_t>> after(count);
+    std::vector<std::size_t> before(count, 0);
+    if (element < byElement_.size()) {
+      for (const auto& [first, second] : byElement_[element]) {
+        after[first].push_back(second);
+        ++before[second];
+      }
+    }
+    const auto comesFirst = [&](std::size_t a, std::size_t b) {
+      return before[a] != before[b] ? before[a] < before[b] : precedes(a, b);
+    };
+    std::set<std::size_t, decltype(comesFirst)> waiting(comesFirst);
+    for (std::size_t i = 0; i < count; ++i) waiting.insert(i);
+    std::vector<std::size_t> order;
+    while (!waiting.empty()) {
+      const std::size_t next = *waiting.begin();
+      waiting.erase(waiting.begin());
+      order.push_back(next);
+      for (std::size_t i : after[next]) {
+        if (waiting.erase(i) == 0) continue;  // placed already, on a cycle
+        --before[i];
+        waiting.insert(i);
+      }
+    }
+    return order;
+  }
+
+ private:
+  struct Edge {
+    std::size_t element, before, after;
+    bool operator==(const Edge& other) const {
+      return element == other.element && before == other.before && after == other.after;
+    }
+  };
+  struct EdgeHash {
+    std::size_t operator()(const Edge& edge) const {
+      return std::hash<std::size_t>()((edge.element * 0x9E3779B97F4A7C15ULL) ^
+                                      (edge.before << 20) ^ edge.after);
+    }
+  };
+  std::unordered_set<Edge, EdgeHash> edges_;
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> byElement_;
+  Edge last_{kNone, kNone, kNone};
+};
+
+// Applies `order`, a permutation of positions, to `items`.
+template <class Item>
+void Reorder(std::vector<Item>& items, const std::vector<std::size_t>& order) {
+  std::vector<Item> ordered;
+  ordered.reserve(items.size());
+  for (std::size_t i : order) ordered.push_back(std::move(items[i]));
+  items = std::move(ordered);
 }
 
 // One element of the sample being read, while it is open.
@@ -26,6 +103,7 @@ struct Occurrence {
   std::vector<std::size_t> childCounts;  // by position in the element's children
   std::string text;                      // its own, not its children's
   bool hadChild = false;
+  std::size_t lastNewChild = kNone;  // the position of the child that came first in it last
 };
 
 class ShapeReader {
@@ -46,10 +124,26 @@ class ShapeReader {
       throw SampleFailure{sample.name, mismatch.line, mismatch.message};
     }
     if (!complete) throw SampleFailure{sample.name, failure.line, failure.message};
+    if (firstSample_) firstName_ = sample.name;
     firstSample_ = false;
   }
 
-  SampleShape Take() { return std::move(shape_); }
+  // The shape, with each element's children and attributes in their merged order.
+  SampleShape Take() {
+    for (std::size_t e = 0; e < shape_.elements.size(); ++e) {
+      ElementShape& element = shape_.elements[e];
+      Reorder(element.children,
+              childOrder_.Order(e, element.children.size(), [&](std::size_t a, std::size_t b) {
+                return Ranks(element.children[a].element, element.children[b].element);
+              }));
+      Reorder(element.attributes,
+              attributeOrder_.Order(e, element.attributes.size(), [&](std::size_t a, std::size_t b) {
+                return std::tie(element.attributes[a].name.local, element.attributes[a].name.uri) <
+                       std::tie(element.attributes[b].name.local, element.attributes[b].name.uri);
+              }));
+    }
+    return std::move(shape_);
+  }
 
  private:
   // The events of one sample's parse.
@@ -105,44 +199,48 @@ class ShapeReader {
   std::string Start(const QName& name, const std::string& prefix) {
     std::size_t element = 0;
     if (open_.empty()) {
-      if (shape_.elements.empty())
-        shape_.elements.push_back(NewElement(name, prefix, {name.local}));
+      if (shape_.elements.empty()) ElementOf(name);
       if (!(shape_.elements[0].name == name))
         return "its document element <" + name.local + "> is not <" +
-               shape_.elements[0].name.local + "> as in the first sample";
+               shape_.elements[0].name.local + "> as in " + firstName_;
     } else {
-      element = EnterChild(name, prefix);
+      element = EnterChild(name);
     }
+    if (!name.uri.empty()) shape_.prefixes[name.uri].insert(prefix);
     ++shape_.elements[element].occurrences;
-    open_.push_back({element, {}, {}, false});
+    open_.push_back({element, {}, {}, false, kNone});
     return {};
   }
 
-  // The element that a child of this name of the open element stands for:
-  // an ancestor's own when the name is an ancestor's, else one of its own.
-  std::size_t EnterChild(const QName& name, const std::string& prefix) {
-    Occurrence& parent = open_.back();
-    parent.hadChild = true;
-    const std::size_t count = shape_.elements[parent.element].children.size();
-    const auto known = childPosition_.try_emplace({parent.element, name}, count);
-    if (known.second) {
-      ChildShape child = NewChild(name, prefix);  // may grow the elements
-      shape_.elements[parent.element].children.push_back(child);
-    }
-    const std::size_t position = known.first->second;
-    if (parent.childCounts.size() <= position) parent.childCounts.resize(position + 1);
-    ++parent.childCounts[position];
-    return shape_.elements[parent.element].children[position].element;
+  // One element for each name, wherever it occurs.
+  std::size_t ElementOf(const QName& name) {
+    const auto known = elementOf_.try_emplace(name, shape_.elements.size());
+    if (known.second) shape_.elements.push_back(NewElement(name));
+    return known.first->second;
   }
 
-  ChildShape NewChild(const QName& name, const std::string& prefix) {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-      if (shape_.elements[it->element].name == name) return {it->element, true};
+  std::size_t EnterChild(const QName& name) {
+    const std::size_t element = ElementOf(name);
+    Occurrence& parent = open_.back();
+    parent.hadChild = true;
+    std::vector<ChildShape>& children = shape_.elements[parent.element].children;
+    const auto known = childPosition_.try_emplace({parent.element, element}, children.size());
+    if (known.second) children.push_back({element});
+    const std::size_t position = known.first->second;
+    if (parent.childCounts.size() <= position) parent.childCounts.resize(position + 1);
+    if (parent.childCounts[position]++ == 0) {
+      if (parent.lastNewChild != kNone)
+        childOrder_.Note(parent.element, parent.lastNewChild, position);
+      parent.lastNewChild = position;
     }
-    std::vector<std::string> path = shape_.elements[open_.back().element].path;
-    path.push_back(name.local);
-    shape_.elements.push_back(NewElement(name, prefix, std::move(path)));
-    return {shape_.elements.size() - 1};
+    return element;
+  }
+
+  // Names first by local name, so that namesakes of other namespaces sit together.
+  bool Ranks(std::size_t a, std::size_t b) const {
+    const QName& first = shape_.elements[a].name;
+    const QName& second = shape_.elements[b].name;
+    return std::tie(first.local, first.uri) < std::tie(second.local, second.uri);
   }
 
   void NoteNamespaces(int count, const xmlChar** namespaces) {
@@ -153,22 +251,24 @@ class ShapeReader {
 
   // Each attribute comes as local name, prefix, URI, and its value's start and end.
   void NoteAttributes(int count, const xmlChar** attributes) {
-    ElementShape& element = shape_.elements[open_.back().element];
+    const std::size_t index = open_.back().element;
+    ElementShape& element = shape_.elements[index];
+    std::size_t previous = kNone;
     for (int i = 0; i < count; ++i) {
       const xmlChar** attribute = attributes + 5 * i;
       const QName name{AsText(attribute[2]), AsText(attribute[0])};
-      AttributeShape* found = nullptr;
-      for (AttributeShape& known : element.attributes) {
-        if (known.name == name) found = &known;
-      }
-      if (!found) {
-        element.attributes.push_back({name, AsText(attribute[1]), {}, 0});
-        found = &element.attributes.back();
-      }
+      std::size_t position = 0;
+      while (position < element.attributes.size() && !(element.attributes[position].name == name))
+        ++position;
+      if (position == element.attributes.size()) element.attributes.push_back({name, {}, 0});
+      if (!name.uri.empty()) shape_.prefixes[name.uri].insert(AsText(attribute[1]));
+      AttributeShape& found = element.attributes[position];
       const auto* start = reinterpret_cast<const char*>(attribute[3]);
-      found->values.Note(
+      found.values.Note(
           std::string_view(start, static_cast<std::size_t>(attribute[4] - attribute[3])));
-      ++found->holders;
+      ++found.holders;
+      if (previous != kNone) attributeOrder_.Note(index, previous, position);
+      previous = position;
     }
   }
 
@@ -195,9 +295,13 @@ class ShapeReader {
   }
 
   SampleShape shape_;
-  std::map<std::pair<std::size_t, QName>, std::size_t> childPosition_;
+  std::map<QName, std::size_t> elementOf_;
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> childPosition_;
+  OrderEvidence childOrder_;
+  OrderEvidence attributeOrder_;
   std::vector<Occurrence> open_;
   bool firstSample_ = true;
+  std::string firstName_;
 };
 
 }  // namespace

@@ -1,14 +1,17 @@
 #pragma once
 
-// The shape of the samples: every element path with what each occurrence of
-// it held, read from the samples one after another. Nothing in it depends on
-// the order of the samples but the order in which fields were first seen.
+// The shape of the samples: one entry for each element name (namespace URI
+// and local name), with what every occurrence of that name held, wherever
+// it occurred and in whichever sample. The children and attributes of each
+// name come in an order that the samples' order does not change: one that
+// no occurrence contradicts where there is one.
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "shape/value_kinds.h"
@@ -25,33 +28,29 @@ struct QName {
 
 struct AttributeShape {
   QName name;
-  std::string prefix;  // as first written
   ValueKinds values;
   std::size_t holders = 0;  // occurrences of the element that had it
 };
 
 struct ChildShape {
   std::size_t element;      // index in the shape's elements
-  bool recursive = false;   // the element is an ancestor's own
   bool repeated = false;    // more than once in some occurrence
   std::size_t holders = 0;  // occurrences of the parent that had it
 };
 
 struct ElementShape {
   QName name;
-  std::string prefix;             // as first written
-  std::vector<std::string> path;  // local names from the document element down
   std::size_t occurrences = 0;
-  std::vector<AttributeShape> attributes;  // in the order first seen
-  std::vector<ChildShape> children;        // in the order first seen
-  ValueKinds wholeText;                    // of every occurrence without child elements
-  ValueKinds ownText;  // of each occurrence with text that is not white space only
+  std::vector<AttributeShape> attributes;
+  std::vector<ChildShape> children;
+  ValueKinds wholeText;  // of every occurrence without child elements
+  ValueKinds ownText;    // of each such occurrence with text that is not white space only
   std::size_t textHolders = 0;
   bool mixed = false;  // text that is not white space only beside child elements
   bool isStruct() const { return !attributes.empty() || !children.empty(); }
 };
 
-// A namespace declaration of the first sample, in document order.
+// A namespace declaration of a document element, in document order.
 struct NamespaceDeclaration {
   std::string prefix;  // empty for the default namespace
   std::string uri;
@@ -59,7 +58,10 @@ struct NamespaceDeclaration {
 
 struct SampleShape {
   std::vector<ElementShape> elements;  // 0: the document element
+  // Those of the first sample's document element.
   std::vector<NamespaceDeclaration> declarations;
+  // Every prefix that the samples write for each namespace URI.
+  std::map<std::string, std::set<std::string>> prefixes;
 };
 
 // Where a sample could not be read.

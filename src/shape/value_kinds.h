@@ -15,6 +15,8 @@ class ValueKinds {
   void Note(std::string_view text);
   // kString when no value was seen, or when `stringsOnly`.
   ValueType Type(bool stringsOnly) const;
+  // Whether every value seen reads as `type`.
+  bool Fits(ValueType type) const;
 
  private:
   bool seen_ = false;
@@ -26,4 +28,4 @@ class ValueKinds {
 // The single tests, for each value on its own.
 bool IsBoolText(std::string_view text);
 bool IsInt64Text(std::string_view text);
-bool IsDoubleText(std::string_view text);
+bool IsDecimalText(std::string_view text);

@@ -15,7 +15,7 @@ const char* ValueName(ValueType type) {
     case ValueType::kInt64:
       return "int";
     case ValueType::kDouble:
-      return "double";
+      return "decimal";
     case ValueType::kString:
       break;
   }
@@ -49,17 +49,39 @@ std::string Describe(const Binding& binding, bool sortFields = false) {
   return text;
 }
 
+// The samples in the order given, named sample0.xml, sample1.xml, ...
 Binding BindingOf(const std::vector<std::string>& samples, const BindingOptions& options = {}) {
   TempDir dir;
   std::vector<TypedSample> files;
-  for (std::size_t i = 0; i < samples.size(); ++i)
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
     files.push_back({dir.Write("sample" + std::to_string(i) + ".xml", samples[i]), std::nullopt});
-  return MakeBinding(ReadSampleShapes(files), files.front().name, options);
+    names.push_back(files.back().name);
+  }
+  return MakeBinding(ReadSampleShapes(files), names, options);
 }
 
 BindingOptions ListsOf(std::vector<std::string> paths) {
   BindingOptions options;
   options.lists = std::move(paths);
+  return options;
+}
+
+BindingOptions Optional(std::string path) {
+  BindingOptions options;
+  options.optionals = {std::move(path)};
+  return options;
+}
+
+BindingOptions Required(std::string path) {
+  BindingOptions options;
+  options.requireds = {std::move(path)};
+  return options;
+}
+
+BindingOptions TypeOf(std::string path, ValueType type) {
+  BindingOptions options;
+  options.types = {{std::move(path), type}};
   return options;
 }
 
@@ -84,13 +106,12 @@ TEST_P(BindingShapeTest, GivesTheTypesOfTheRules) {
   EXPECT_EQ(Describe(BindingOf(GetParam().samples, GetParam().options)), GetParam().types);
 }
 
-// The same samples in the other order give the same types, but for the
-// order of the fields.
+// The same samples in the other order give the same types and fields, in
+// the same order.
 TEST_P(BindingShapeTest, DoesNotDependOnTheOrderOfTheSamples) {
   std::vector<std::string> reversed = GetParam().samples;
   std::reverse(reversed.begin(), reversed.end());
-  EXPECT_EQ(Describe(BindingOf(reversed, GetParam().options), true),
-            Describe(BindingOf(GetParam().samples, GetParam().options), true));
+  EXPECT_EQ(Describe(BindingOf(reversed, GetParam().options)), GetParam().types);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,28 +120,56 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"RepeatedChildIsAVector", {"<r><a>1</a><a>2</a></r>"}, "R{a:int[]}"},
         ShapeCase{"ChildOfItsPluralIsAVector",
                   {"<r><items><item>x</item></items></r>"},
-                  "Items{item:string[]} R{items:Items}"},
+                  "Items{item:string[]} R{items:Items?}"},
+        ShapeCase{"EnglishPluralsAndListWrappers",
+                  {"<r><entries><entry>1</entry></entries><boxes><box>1</box></boxes>"
+                   "<children><child>1</child></children><itemList><item>1</item></itemList>"
+                   "<addresses><address>x</address></addresses><people><person>x</person></people>"
+                   "<DATA><DATUM>1</DATUM></DATA></r>"},
+                  "Entries{entry:int[]} Boxes{box:int[]} Children{child:int[]} "
+                  "ItemList{item:int[]} Addresses{address:string[]} People{person:string[]} "
+                  "DATA{DATUM:int[]} R{entries:Entries? boxes:Boxes? children:Children? "
+                  "itemList:ItemList? addresses:Addresses? people:People? DATA:DATA?}"},
+        ShapeCase{"NoPluralNoVector",
+                  {"<r><box><boxes>1</boxes></box><list><entry>1</entry></list></r>"},
+                  "Box{boxes:int?} List{entry:int?} R{box:Box? list:List?}"},
         ShapeCase{"OneRecordInOneSampleStaysAVector",
                   {"<r><e><a>1</a></e><e><a>2</a></e></r>", "<r><e><a>3</a></e></r>"},
                   "E{a:int} R{e:E[]}"},
+        // Three occurrences of the parent make the evidence.
         ShapeCase{"MissingChildIsOptional",
-                  {"<r><e><a>1</a><b>x</b></e><e><a>2</a></e></r>"},
+                  {"<r><e><a>1</a><b>x</b></e><e><a>2</a></e><e><a>3</a></e></r>"},
                   "E{a:int b:string?} R{e:E[]}"},
-        ShapeCase{"ValueTypesAndWhereTheyFallBack",
-                  {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n></e>"
-                   "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>2.5</s><n>1</n></e></r>"},
-                  "E{b:bool i:int d:double z:string s:string n:double} R{e:E[]}"},
-        // 2^63 comes back from a double digit for digit; 10^20 - 1 does not.
+        ShapeCase{"TwoOccurrencesAreNoEvidence",
+                  {"<r><e><a>1</a></e><e><a>2</a></e></r>"},
+                  "E{a:int?} R{e:E[]}"},
+        ShapeCase{"DocumentElementOfTwoSamples",
+                  {"<r n='1'><a>1</a></r>", "<r n='2'><a>2</a></r>"},
+                  "R{@n:int? a:int?}"},
+        ShapeCase{"DocumentElementOfThreeSamples",
+                  {"<r n='1'><a>1</a></r>", "<r n='2'><a>2</a></r>", "<r n='3'><a>3</a></r>"},
+                  "R{@n:int a:int}"},
+        ShapeCase{"SchemaInstanceAttributesAreNeverRequired",
+                  {"<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+                   "<e xsi:type='t' a='1'/><e xsi:type='t' a='2'/><e xsi:type='t' a='3'/></r>"},
+                  "E{@type:string? @a:int} R{e:E[]}"},
+        // A decimal in any spelling; integers beside decimals are decimals.
+        ShapeCase{
+            "ValueTypesAndWhereTheyFallBack",
+            {"<r><e><b>true</b><i>-5</i><d>0.5</d><z>007</z><s>1.0</s><n>-0</n><m>65</m></e>"
+             "<e><b>false</b><i>0</i><d>2</d><z>1</z><s>+.5e3</s><n>1</n><m>65cm</m></e></r>"},
+            "E{b:bool? i:int? d:decimal? z:string? s:decimal? n:decimal? m:string?} R{e:E[]}"},
+        // Whole numbers past int64 stay strings: a double would round most of them.
         ShapeCase{"IntegerBeyondInt64",
                   {"<r><a>9223372036854775807</a><b>9223372036854775808</b>"
-                   "<c>99999999999999999999</c></r>"},
-                  "R{a:int b:double c:string}"},
+                   "<c>99999999999999999999</c><d>1.5</d><d>-9223372036854775809</d></r>"},
+                  "R{a:int? b:string? c:string? d:string[]}"},
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
-                  "P{@n:int text:string?} R{p:P[]}"},
-        ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string}"},
+                  "P{@n:int? text:string?} R{p:P[]}"},
+        ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string?}"},
         ShapeCase{
-            "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P}"},
+            "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P?}"},
         // Where there is no markup, the markup is empty.
         ShapeCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p/></r>"},
@@ -128,46 +177,143 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TwoPrefixesOfOneNamespaceAreOneName",
                   {"<r xmlns:a='urn:u' xmlns:b='urn:u'><a:x>1</a:x><b:x>2</b:x></r>"},
                   "R{x:int[]}"},
-        ShapeCase{"NamesThatDifferOnlyByNamespaceStayApart",
+        ShapeCase{"NamesakesInOtherNamespacesTakeTheirPrefix",
                   {"<r xmlns:a='urn:1' xmlns:b='urn:2'><a:x>1</a:x><b:x>s</b:x></r>"},
-                  "R{x:int x_2:string}"},
+                  "R{x:int? b_x:string?}"},
+        ShapeCase{"TypeNamesakesTakeTheirPrefixWhateverTheSamplesOrder",
+                  {"<r xmlns:x='urn:x'><x:id><v>2</v></x:id></r>", "<r><id><v>1</v></id></r>"},
+                  "Id{v:int?} XId{v:int?} R{id:Id? x_id:XId?}"},
         ShapeCase{
-            "AttributeAndChildOfOneName", {"<r id='1'><id>x</id></r>"}, "R{@id:int id_2:string}"},
-        ShapeCase{"AttributeNamedLikeTheText",
-                  {"<r><e text='a'>b</e></r>"},
-                  "E{@text_2:string text:string} R{e:E}"},
+            "AttributeAndChildOfOneName", {"<r id='1'><id>x</id></r>"}, "R{@id:int? id_2:string?}"},
+        ShapeCase{"ElementsNamedTextAndMarkupKeepTheirNames",
+                  {"<r><e text='a'>b</e><f><text>1</text><markup>2</markup></f></r>"},
+                  "E{@text:string? text_2:string?} F{text:int? markup:int?} R{e:E? f:F?}"},
         ShapeCase{"AttributeNamedLikeTheMarkup",
                   {"<r><p markup='a'>one <b>two</b></p></r>"},
-                  "P{@markup_2:string markup:string} R{p:P}"},
+                  "P{@markup:string? markup_2:string} R{p:P?}"},
         ShapeCase{"NamesThatAreNoIdentifiers",
                   {"<r><class>1</class><std>2</std><my-field>3</my-field><R>4</R></r>"},
-                  "R{class_:int std_2:int my_field:int R_2:int}"},
+                  "R{class_:int? std_2:int? my_field:int? R_2:int?}"},
         // M_SQRT1_2 is a macro of <cmath>.
         ShapeCase{"SuffixThatWouldMakeAMacro",
                   {"<r M_SQRT1='1'><M_SQRT1>x</M_SQRT1><EOF>2</EOF></r>"},
-                  "R{@M_SQRT1:int M_SQRT1_3:string EOF_:int}"},
-        ShapeCase{"RecursionReusesTheAncestorsType",
+                  "R{@M_SQRT1:int? M_SQRT1_3:string? EOF_:int?}"},
+        ShapeCase{"RecursionIsAVectorOfTheOneType",
                   {"<r><n><v>1</v><n><v>2</v></n></n></r>"},
-                  "N{v:int n:N[]} R{n:N}"},
-        ShapeCase{"SameNameAndFieldsShareAType",
-                  {"<r><a><item><id>1</id></item></a><b><item><id>2</id></item></b></r>"},
-                  "Item{id:int} A{item:Item} B{item:Item} R{a:A b:B}"},
-        ShapeCase{"ClashingTypesTakeTheirParentsName",
+                  "N{v:int? n:N[]} R{n:N?}"},
+        ShapeCase{"CycleOfTwoTypesRunsThroughVectors",
+                  {"<r><a><b><a/></b></a></r>"},
+                  "B{a:A[]} A{b:B[]} R{a:A?}"},
+        ShapeCase{"OneNameIsOneTypeWithTheUnionOfItsFields",
                   {"<r><a><item><id>1</id></item></a><b><item><n>x</n></item></b></r>"},
-                  "AItem{id:int} A{item:AItem} BItem{n:string} B{item:BItem} R{a:A b:B}"},
-        ShapeCase{"OptionalityKeepsTypesApart",
+                  "Item{id:int? n:string?} A{item:Item?} B{item:Item?} R{a:A? b:B?}"},
+        ShapeCase{"CardinalityIsTheWidestSeen",
                   {"<r><a><item><n>1</n></item><item><n>2</n></item></a>"
                    "<b><item><n>3</n></item><item/></b></r>"},
-                  "AItem{n:int} A{item:AItem[]} BItem{n:int?} B{item:BItem[]} R{a:A b:B}"},
+                  "Item{n:int?} A{item:Item[]} B{item:Item[]} R{a:A? b:B?}"},
+        ShapeCase{"RepeatedUnderOneParentIsAVectorUnderEvery",
+                  {"<r><a><item>1</item></a><b><item>2</item><item>3</item></b></r>"},
+                  "A{item:int[]} B{item:int[]} R{a:A? b:B?}"},
+        ShapeCase{"StructInOnePlaceTextInAnother",
+                  {"<r><a><b>1</b></a><c><a>x</a></c></r>"},
+                  "A{b:int? text:string?} C{a:A?} R{a:A? c:C?}"},
+        ShapeCase{"FieldOrderMergedOverSamples",
+                  {"<r><a/><c/></r>", "<r><b/><c/></r>"},
+                  "R{a:string? b:string? c:string?}"},
+        ShapeCase{"ContradictedOrderBrokenByName",
+                  {"<r><b/><a/></r>", "<r><a/><b/></r>"},
+                  "R{a:string? b:string?}"},
         ShapeCase{"TypeNamedLikeAFunction",
                   {"<read><write a='1'/></read>"},
-                  "ReadWrite{@a:int} Read_2{write:ReadWrite}"},
+                  "Write_2{@a:int?} Read_2{write:Write_2?}"},
         ShapeCase{
-            "SamplesMerge", {"<r><e>1</e></r>", "<r><e>x</e><f/></r>"}, "R{e:string f:string?}"},
+            "SamplesMerge", {"<r><e>1</e></r>", "<r><e>x</e><f/></r>"}, "R{e:string? f:string?}"},
         ShapeCase{"ListedPathIsAVector", {"<r><e>1</e></r>"}, "R{e:int[]}", ListsOf({"/r/e"})},
+        ShapeCase{"OptionalPathAgainstTheEvidence",
+                  {"<r><e a='1'/><e a='2'/><e a='3'/></r>"},
+                  "E{@a:int?} R{e:E[]}",
+                  Optional("/r/e/@a")},
+        ShapeCase{"RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
+        ShapeCase{"TypeOfAValueElement",
+                  {"<r><e>35</e></r>"},
+                  "R{e:string?}",
+                  TypeOf("/r/e", ValueType::kString)},
+        ShapeCase{"TypeOfAnAttribute",
+                  {"<r><e n='1'/></r>"},
+                  "E{@n:decimal?} R{e:E?}",
+                  TypeOf("/r/e/@n", ValueType::kDouble)},
+        ShapeCase{"TypeOfTheTextOfAStruct",
+                  {"<r><e n='1'>2</e></r>"},
+                  "E{@n:int? text:string?} R{e:E?}",
+                  TypeOf("/r/e", ValueType::kString)},
+        ShapeCase{"PathThroughNamespacesAppliesToAll",
+                  {"<r xmlns:a='urn:1'><a:x>1</a:x><x>2</x></r>"},
+                  "R{a_x:int[] x:int[]}",
+                  ListsOf({"/r/x"})},
         ShapeCase{
-            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string e:string}", StringsOnly()}),
+            "StringsOnly", {"<r a='1'><e>true</e></r>"}, "R{@a:string? e:string?}", StringsOnly()}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> samples;
+  BindingOptions options;
+  std::string message;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingOptionTest : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(BindingOptionTest, RefusesWhatTheSamplesContradict) {
+  try {
+    BindingOf(GetParam().samples, GetParam().options);
+    FAIL() << "no failure";
+  } catch (const OptionFailure& failure) {
+    EXPECT_EQ(failure.message, GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BindingOptionTest,
+    testing::Values(
+        OptionCase{"PathOfNothing",
+                   {"<r><e/></r>"},
+                   ListsOf({"/r/f"}),
+                   "--list /r/f matches no element or attribute of the samples"},
+        OptionCase{"PathOfAnotherDocumentElement",
+                   {"<r><e/></r>"},
+                   Optional("/s/e"),
+                   "--optional /s/e matches no element or attribute of the samples"},
+        OptionCase{"PathBelowAnAttribute",
+                   {"<r a='1'><a/></r>"},
+                   Optional("/r/@a/b"),
+                   "--optional /r/@a/b matches no element or attribute of the samples"},
+        OptionCase{"PathOfTheDocumentElement",
+                   {"<r/>"},
+                   Required("/r"),
+                   "--required /r names the document element, which is always there"},
+        OptionCase{"ListOfAnAttribute",
+                   {"<r a='1'/>"},
+                   ListsOf({"/r/@a"}),
+                   "--list /r/@a names an attribute, which holds one value"},
+        OptionCase{"RequiredThatASampleLacks",
+                   {"<r><e><a/></e><e/></r>"},
+                   Required("/r/e/a"),
+                   "--required for <a> of <e>: some <e> of the samples has none"},
+        OptionCase{"RequiredList",
+                   {"<r><e/><e/></r>"},
+                   Required("/r/e"),
+                   "--required for <e> of <r>: it is a list, which may be empty"},
+        OptionCase{"TypeThatASampleContradicts",
+                   {"<r><e>1</e><e>x</e></r>"},
+                   TypeOf("/r/e", ValueType::kInt64),
+                   "--type /r/e=integer: the samples hold a value of e that is no integer"},
+        OptionCase{"TypeOfAStruct",
+                   {"<r><e><f/></e></r>"},
+                   TypeOf("/r/e", ValueType::kString),
+                   "--type /r/e=string: <e> holds elements, not a value"}),
+    [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {
   try {
@@ -175,7 +321,9 @@ TEST(BindingSamplesTest, MustShareTheDocumentElement) {
     FAIL() << "no failure";
   } catch (const SampleFailure& failure) {
     EXPECT_EQ(failure.line, 1);
-    EXPECT_EQ(failure.message, "its document element <other> is not <r> as in the first sample");
+    EXPECT_EQ(failure.message.rfind("its document element <other> is not <r> as in /", 0), 0u)
+        << failure.message;
+    EXPECT_NE(failure.message.find("sample0.xml"), std::string::npos) << failure.message;
     EXPECT_NE(failure.file.find("sample1.xml"), std::string::npos) << failure.file;
   }
 }
@@ -220,18 +368,55 @@ TEST(BindingNamesTest, FollowTheFirstSample) {
   EXPECT_EQ(binding.rootDeclarations[1].uri, "urn:x");
 }
 
-// Each list gets a function that reads a file and one that reads a text, by
-// names that no type takes: here ReadEachEString is one.
-TEST(BindingNamesTest, GiveEachStreamTwoFreeNames) {
+struct BaseNameCase {
+  const char* name;
+  std::vector<std::string> samples;  // in name order
+  std::string baseName;              // --name
+  std::string fileStem;
+  std::string cppNamespace;
+};
+
+void PrintTo(const BaseNameCase& c, std::ostream* out) { *out << c.name; }
+
+class BindingBaseNameTest : public testing::TestWithParam<BaseNameCase> {};
+
+TEST_P(BindingBaseNameTest, NamesTheFilesAndTheNamespace) {
+  BindingOptions options;
+  options.baseName = GetParam().baseName;
+  const Binding binding = MakeBinding(
+      ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}), GetParam().samples, options);
+  EXPECT_EQ(binding.fileStem, GetParam().fileStem);
+  EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BindingBaseNameTest,
+    testing::Values(
+        BaseNameCase{"Words", {"junit-report.xml"}, "", "JunitReportBinding", "junit_report"},
+        BaseNameCase{"InnerCapitals", {"dir/AndroidManifest.xml"}, "", "AndroidManifestBinding",
+                     "AndroidManifest"},
+        BaseNameCase{"FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding",
+                     "orders"},
+        BaseNameCase{"SetByTheOption", {"x.xml"}, "my-feed", "MyFeedBinding", "my_feed"},
+        BaseNameCase{"NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding",
+                     "doc_root"},
+        BaseNameCase{"Digits", {"3mf.xml"}, "", "3mfBinding", "binding_3mf"}),
+    [](const testing::TestParamInfo<BaseNameCase>& info) { return info.param.name; });
+
+// ReadEach<Record> streams the types that some vector holds, at any depth,
+// whether or not a vector holds the list around them; a type also held
+// alone counts once. No type takes the name of a function beside them.
+TEST(BindingNamesTest, StreamEveryTypeThatAVectorHolds) {
   const Binding binding =
-      BindingOf({"<r><e a='1'/><e a='2'/><f a='1'/><f a='2'/><read-each-e-string a='1'/></r>"});
-  std::vector<std::string> names;
-  for (const BoundStream& stream : binding.streams) {
-    names.push_back(stream.function);
-    names.push_back(stream.textFunction);
+      BindingOf({"<r><t><s><p a='1'/><p a='2'/></s><s><p a='3'/></s></t><t><s/></t>"
+                 "<one><p a='4'/></one><read-each k='1'/><read-each-string k='2'/></r>"});
+  std::vector<std::string> records;
+  for (std::size_t type : binding.recordTypes) records.push_back(binding.types[type].name);
+  EXPECT_EQ(records, (std::vector<std::string>{"P", "S", "T"}));
+  for (const BoundType& type : binding.types) {
+    EXPECT_NE(type.name, "ReadEach");
+    EXPECT_NE(type.name, "ReadEachString");
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"ReadEachE_2", "ReadEachE_2String", "ReadEachF",
-                                             "ReadEachFString"}));
 }
 
 struct NamespaceCase {
@@ -247,7 +432,7 @@ class BindingNamespaceTest : public testing::TestWithParam<NamespaceCase> {};
 TEST_P(BindingNamespaceTest, ComesFromTheStem) {
   TempDir dir;
   const std::string path = dir.Write(GetParam().sampleFile, "<r/>");
-  const Binding binding = MakeBinding(ReadSampleShapes({{path, std::nullopt}}), path, {});
+  const Binding binding = MakeBinding(ReadSampleShapes({{path, std::nullopt}}), {path}, {});
   EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
   EXPECT_TRUE(IsNamespaceName(binding.cppNamespace));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -114,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         SamplesCase{"NotUtf8", {"<r>\n\xe9</r>"}, ":2: ", 0, true},
         SamplesCase{"OtherDocumentElement",
                     {"<orders/>", "<?xml version='1.0'?>\n<invoices/>"},
-                    ":2: its document element <invoices> is not <orders> as in the first sample",
-                    1}),
+                    ":2: its document element <invoices> is not <orders> as in ",
+                    1,
+                    true}),
     [](const testing::TestParamInfo<SamplesCase>& info) { return info.param.name; });
 
 TEST(InMemorySampleTest, IsReadInsteadOfTheFileOfItsName) {
@@ -128,6 +130,23 @@ TEST(InMemorySampleTest, IsReadInsteadOfTheFileOfItsName) {
   EXPECT_EQ(withoutFile.failure, "");
   EXPECT_EQ(outcome.files.size(), 2u);
   ExpectSameFiles(outcome, withoutFile);
+}
+
+// Files, names and code: the same bytes whatever the order of the samples.
+TEST(InMemorySampleTest, OrderOfTheSamplesChangesNothing) {
+  const std::vector<TypedSample> samples = {
+      {"b/junit-report.xml",
+       "<t:suite xmlns:t='urn:t' xmlns:x='urn:x'><t:case n='1'/><x:case>2</x:case></t:suite>"},
+      {"a/junit-report-2.xml", "<t:suite xmlns:t='urn:t'><t:case n='x'><t:err/></t:case></t:suite>"},
+      {"junit-report-3.xml", "<suite xmlns='urn:t' xmlns:y='urn:x'><y:case/><case/></suite>"}};
+  const TypedOutcome given = GenerateTypedBinding(samples, {});
+  ASSERT_EQ(given.failure, "");
+  EXPECT_EQ(given.files[0].name, "JunitReportBinding.h");
+  std::vector<TypedSample> reordered = samples;
+  for (int turn = 0; turn < 3; ++turn) {
+    std::rotate(reordered.begin(), reordered.begin() + 1, reordered.end());
+    ExpectSameFiles(GenerateTypedBinding(reordered, {}), given);
+  }
 }
 
 TEST(InMemorySampleTest, NoSampleIsAFailure) {

@@ -249,13 +249,156 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
+// The typed mode's settings, refused before any sample is read, each saying
+// why. The lines are the rules of a base name, a path and a type spelled out.
+const std::string kPathStart =
+    " does not start with /: a path goes from the document element down, as /orders/order/@id";
+const std::string kTypeChoice = ": TYPE is string, integer, decimal or boolean";
+const std::string kBaseNameCharacters =
+    ": a base name names files and a namespace, so it takes ASCII letters, digits, -, _ and . "
+    "only";
+
+std::vector<std::string> Typed(std::initializer_list<std::string> settings) {
+  std::vector<std::string> args = {"--typed"};
+  args.insert(args.end(), settings);
+  args.push_back(kGuardedSample);
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedRefusals, AnswerTest,
+    testing::Values(
+        AnswerCase{"NameStartsWithADigit", Typed({"--name", "2024-report"}),
+                   Refusal("--name 2024-report does not start with an ASCII letter"), 1},
+        AnswerCase{"NameEmpty", Typed({"--name", ""}),
+                   Refusal("--name \"\" does not start with an ASCII letter"), 1},
+        AnswerCase{"NameWithADirectory", Typed({"--name", "out/report"}),
+                   Refusal("--name out/report holds '/'" + kBaseNameCharacters), 1},
+        AnswerCase{"NameWithASpace", Typed({"--name", "my report"}),
+                   Refusal("--name my report holds a space" + kBaseNameCharacters), 1},
+        AnswerCase{"NameBeyondAscii", Typed({"--name", "caf\xC3\xA9"}),
+                   Refusal("--name caf\xC3\xA9 holds a character beyond printable ASCII" +
+                           kBaseNameCharacters),
+                   1},
+        // The line stays one line.
+        AnswerCase{
+            "NameWithALineBreak", Typed({"--name", "a\r\nb"}),
+            Refusal("--name a  b holds a character beyond printable ASCII" + kBaseNameCharacters),
+            1},
+        AnswerCase{"UnknownOptionWithALineBreak",
+                   {"--x\ny", kGuardedSample},
+                   Refusal("unknown option --x y"),
+                   1},
+        // A value is the next argument, whatever it looks like.
+        AnswerCase{"NameThatLooksLikeAnOption", Typed({"--name", "--strings"}),
+                   Refusal("--name --strings does not start with an ASCII letter"), 1},
+        AnswerCase{"OptionalWithoutTheDocumentElement", Typed({"--optional", "version"}),
+                   Refusal("--optional version" + kPathStart), 1},
+        AnswerCase{"OptionalEmpty", Typed({"--optional", ""}),
+                   Refusal("--optional \"\"" + kPathStart), 1},
+        AnswerCase{"OptionalWithAnEmptyStep", Typed({"--optional", "/project//version"}),
+                   Refusal("--optional /project//version has an empty step"), 1},
+        AnswerCase{"OptionalEndingInASlash", Typed({"--optional", "/project/"}),
+                   Refusal("--optional /project/ has an empty step"), 1},
+        AnswerCase{"OptionalOfTheRootAlone", Typed({"--optional", "/"}),
+                   Refusal("--optional / has an empty step"), 1},
+        AnswerCase{"RequiredWithAPrefix", Typed({"--required", "/project/@xsi:schemaLocation"}),
+                   Refusal("--required /project/@xsi:schemaLocation has the step "
+                           "@xsi:schemaLocation, with a prefix: a path takes local names"),
+                   1},
+        AnswerCase{"RequiredStepThatIsNoXmlName", Typed({"--required", "/project/1st"}),
+                   Refusal("--required /project/1st has the step 1st, which is no XML name"), 1},
+        AnswerCase{"RequiredAttributeStepThatIsNoXmlName", Typed({"--required", "/svg/rect/@r x"}),
+                   Refusal("--required /svg/rect/@r x has the step @r x, which is no XML name"), 1},
+        AnswerCase{"OptionalAttributeBeforeTheEnd", Typed({"--optional", "/svg/@rect/rx"}),
+                   Refusal("--optional /svg/@rect/rx has the attribute @rect before its end: only "
+                           "the last step may be one"),
+                   1},
+        AnswerCase{"OptionalAtWithoutAName", Typed({"--optional", "/svg/rect/@"}),
+                   Refusal("--optional /svg/rect/@ has the step @, which names no attribute"), 1},
+        AnswerCase{"ListOfAnAttribute", Typed({"--list", "/svg/rect/@rx"}),
+                   Refusal("--list /svg/rect/@rx names an attribute, which holds one value"), 1},
+        AnswerCase{"ListWithAPrefix", Typed({"--list", "/feed/atom:entry"}),
+                   Refusal("--list /feed/atom:entry has the step atom:entry, with a prefix: a path "
+                           "takes local names"),
+                   1},
+        AnswerCase{"TypeWithoutEquals", Typed({"--type", "/project/version"}),
+                   Refusal("--type /project/version has no =TYPE after its path" + kTypeChoice), 1},
+        AnswerCase{"TypeUnknown", Typed({"--type", "/project/version=float"}),
+                   Refusal("--type /project/version=float has the type float, which tessaform does "
+                           "not know" +
+                           kTypeChoice),
+                   1},
+        AnswerCase{"TypeInCapitals", Typed({"--type", "/project/version=String"}),
+                   Refusal("--type /project/version=String has the type String, which tessaform "
+                           "does not know" +
+                           kTypeChoice),
+                   1},
+        AnswerCase{"TypeEmpty", Typed({"--type", "/project/version="}),
+                   Refusal("--type /project/version= names no type after =" + kTypeChoice), 1},
+        AnswerCase{"TypeOfABadPath", Typed({"--type", "version=string"}),
+                   Refusal("--type version=string" + kPathStart), 1},
+        // The last '=' ends the path.
+        AnswerCase{"TypeWithTwoEquals", Typed({"--type", "/a=b=string"}),
+                   Refusal("--type /a=b=string has the step a=b, which is no XML name"), 1},
+        AnswerCase{
+            "TypeWithoutItsValue", {"--typed", "--type"}, Refusal("--type needs a value"), 1},
+        AnswerCase{"OptionalAndRequired",
+                   Typed({"--optional", "/project/version", "--required", "/project/name",
+                          "--required", "/project/version"}),
+                   Refusal("/project/version is given both --optional and --required"), 1},
+        AnswerCase{"TwoTypesOfOnePath",
+                   Typed({"--type", "/project/version=decimal", "--type", "/project/name=string",
+                          "--type", "/project/version=string"}),
+                   Refusal("--type gives /project/version two types, decimal and string"), 1},
+        // The first value refused is the one told.
+        AnswerCase{"TwoBadValues", Typed({"--optional", "/a/", "--name", "2x"}),
+                   Refusal("--optional /a/ has an empty step"), 1},
+        AnswerCase{"SettingWithoutTheMode",
+                   {"--strings", "--type", "/a=integer", kGuardedSample},
+                   Refusal("--strings is an option of the typed mode, which needs --typed"),
+                   1},
+        AnswerCase{"NamespaceInStd", Typed({"--namespace", "std::orders"}),
+                   Refusal("--namespace std::orders begins with std, a namespace that the "
+                           "generated code uses"),
+                   1},
+        AnswerCase{"NamespaceOfTheRuntime", Typed({"--namespace", "tessaform"}),
+                   Refusal("--namespace tessaform begins with tessaform, a namespace that the "
+                           "generated code uses"),
+                   1},
+        AnswerCase{"NamespaceThatTheCHeadersTake", Typed({"--namespace", "system::orders"}),
+                   Refusal("--namespace system::orders begins with system, which the C headers "
+                           "declare in the global namespace"),
+                   1},
+        AnswerCase{"NamespaceWithAnEmptyPart", Typed({"--namespace", "shop::::orders"}),
+                   Refusal("--namespace shop::::orders has an empty part"), 1},
+        AnswerCase{"NamespaceEndingInColons", Typed({"--namespace", "shop::"}),
+                   Refusal("--namespace shop:: has an empty part"), 1},
+        AnswerCase{"NamespaceStartingWithADigit", Typed({"--namespace", "shop::2nd"}),
+                   Refusal("--namespace shop::2nd has the part 2nd, which starts with a digit"), 1},
+        AnswerCase{"NamespaceThatIsAKeyword", Typed({"--namespace", "shop::class"}),
+                   Refusal("--namespace shop::class has the part class, which is a C++ keyword or "
+                           "a name that its headers take"),
+                   1},
+        AnswerCase{
+            "NamespaceThatIsAMacro", Typed({"--namespace", "EOF"}),
+            Refusal("--namespace EOF has the part EOF, which is a C++ keyword or a name that "
+                    "its headers take"),
+            1},
+        AnswerCase{"NamespaceThatIsNoIdentifier", Typed({"--namespace", "my-shop"}),
+                   Refusal("--namespace my-shop has the part my-shop, which is no C++ identifier"),
+                   1}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
 TEST(HelpTest, NamesEveryOptionWithoutReadingTheSample) {
   TempDir dir;
   dir.Write(kGuardedSample, kConfigSample);
   const RunResult result = RunWithoutReading(dir, {"--help", kGuardedSample});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.rfind("Usage: tessaform ", 0), 0u) << result.out;
-  for (const char* option : {" --class-name ", " --help ", " --version ", " -- "}) {
+  for (const char* option : {" --class-name ", " --help ", " --version ", " -- ", " --typed ",
+                             " --name ", " --namespace ", " --output-dir ", " --list ",
+                             " --optional ", " --required ", " --type ", " --strings "}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option << " missing in\n"
                                                           << result.out;
   }

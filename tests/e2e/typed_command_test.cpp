@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                            dir.Write("orders.xml", kOrders);
                            return Args({"--strings", "orders.xml"});
                          },
-                         "tessaform: the options of the typed mode need --typed (tessaform --help "
-                         "lists the options)\n",
+                         "tessaform: --strings is an option of the typed mode, which needs "
+                         "--typed (tessaform --help lists the options)\n",
                          1,
                          {}},
         TypedCommandCase{"SettingWithoutItsValue",
@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                            dir.Write("orders.xml", kOrders);
                            return Args({"--typed", "--namespace", "my-ns", "orders.xml"});
                          },
-                         "tessaform: --namespace my-ns is no C++ namespace name of the binding's "
-                         "own (tessaform --help lists the options)\n",
+                         "tessaform: --namespace my-ns has the part my-ns, which is no C++ "
+                         "identifier (tessaform --help lists the options)\n",
                          1,
                          {}},
         TypedCommandCase{"NoElementPath",
@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                            dir.Write("orders.xml", kOrders);
                            return Args({"--typed", "--list", "order", "orders.xml"});
                          },
-                         "tessaform: --list order is no element path such as /orders/order "
-                         "(tessaform --help lists the options)\n",
+                         "tessaform: --list order does not start with /: a path goes from the "
+                         "document element down, as /orders/order/@id (tessaform --help lists the "
+                         "options)\n",
                          1,
                          {}},
         TypedCommandCase{"MissingSample",
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return Args({"--typed", "orders.xml", "other.xml"});
                          },
                          "tessaform: other.xml:2: its document element <invoices> is not "
-                         "<orders> as in the first sample\n",
+                         "<orders> as in orders.xml\n",
                          1,
                          {}},
         TypedCommandCase{"DirectoryAsSample",
@@ -157,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
                            return Args({"--typed", "orders.xml"});
                          },
                          "tessaform: orders.xml: " + std::string(std::strerror(EISDIR)) + "\n",
+                         1,
+                         {}},
+        // Beside a sample that is fine, and named with a trailing slash:
+        // still the system's word, not libxml2's "Document is empty".
+        TypedCommandCase{"DirectoryAsALaterSample",
+                         [](const TempDir& dir) {
+                           dir.Write("orders.xml", kOrders);
+                           mkdir((dir.path() + "/more").c_str(), 0755);
+                           return Args({"--typed", "orders.xml", "more/"});
+                         },
+                         "tessaform: more/: " + std::string(std::strerror(EISDIR)) + "\n",
                          1,
                          {}},
         TypedCommandCase{"TextAtLibxml2sBound",
@@ -215,7 +227,8 @@ TEST(TypedCommandEntityTest, RefusesInOneLineAtTheReference) {
     std::string start;
   } cases[] = {
       {"bomb.xml", EntityBomb(), "tessaform: bomb.xml:"},
-      {"wide.xml", EntityFlood("orders", "<orders><order id='1'><n>", 1000, "</n></order></orders>"),
+      {"wide.xml",
+       EntityFlood("orders", "<orders><order id='1'><n>", 1000, "</n></order></orders>"),
        "tessaform: wide.xml:"},
       // 109 KB that expand to 300 MB.
       {"s.xml", "<!DOCTYPE r [<!ENTITY e '" + entity + "'>]><r>\n" + references + "</r>",

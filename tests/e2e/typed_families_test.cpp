@@ -16,7 +16,6 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -73,7 +73,7 @@ bool IsBlank(const std::string& text) {
 // One value that a binding keeps.
 struct Value {
   std::string path;   // of its element, by names as XML means them
-  std::string type;   // the path of the element whose type it takes
+  std::string type;   // the name of its element, which is its type wherever it occurs
   std::string field;  // "@" and the attribute's name, "text", or "markup"
   std::string text;
   bool operator<(const Value& other) const {
@@ -87,6 +87,9 @@ struct Value {
 // What the occurrences of an element's type held, in all samples.
 struct TypeFacts {
   bool isStruct = false;  // attributes or child elements, or the document element
+  bool mixed = false;     // text beside child elements: all it holds is markup
+  std::string local;
+  std::set<std::string> children;  // the names of its child elements
 };
 
 // A document's values in document order, and what its elements held.
@@ -94,24 +97,10 @@ struct Reading {
   bool wellFormed = false;  // namespaces included
   std::vector<Value> values;
   std::map<std::string, TypeFacts> facts;
+  std::string root;  // the document element's name
 };
 
 // An element inside one of its own name takes the type of that ancestor.
-std::vector<std::string> TypeSteps(std::vector<std::string> steps, const std::string& name) {
-  const auto own = std::find(steps.rbegin(), steps.rend(), name);
-  if (own != steps.rend())
-    steps.erase(own.base(), steps.end());
-  else
-    steps.push_back(name);
-  return steps;
-}
-
-std::string Joined(const std::vector<std::string>& steps) {
-  std::string path;
-  for (const std::string& step : steps) path += "/" + step;
-  return path;
-}
-
 // Whether an element holds elements, and the text beside them.
 struct OwnContent {
   bool hasChild = false;
@@ -132,15 +121,19 @@ class ValueCollector {
  public:
   explicit ValueCollector(Reading& reading) : reading_(reading) {}
 
-  void Element(const xmlNode* element, const std::string& parent,
-               const std::vector<std::string>& parentType) {
+  // One type for each element name, wherever it occurs.
+  void Element(const xmlNode* element, const std::string& parent) {
     const std::string name = Name(element->ns, element->name);
     const std::string path = parent + "/" + name;
-    const std::vector<std::string> typeSteps = TypeSteps(parentType, name);
-    const std::string type = Joined(typeSteps);
+    const std::string& type = name;
     const OwnContent own = OwnContentOf(element);
     TypeFacts& facts = reading_.facts[type];
     facts.isStruct = facts.isStruct || own.hasChild || element->properties || parent.empty();
+    facts.mixed = facts.mixed || (own.hasChild && !IsBlank(own.text));
+    facts.local = AsText(element->name);
+    if (parent.empty()) reading_.root = type;
+    for (const xmlNode* child = element->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE) facts.children.insert(Name(child->ns, child->name));
     for (const xmlAttr* a = element->properties; a; a = a->next)
       reading_.values.push_back(
           {path, type, "@" + Name(a->ns, a->name), Content(reinterpret_cast<const xmlNode*>(a))});
@@ -148,7 +141,7 @@ class ValueCollector {
     if (own.hasChild && !IsBlank(own.text))
       reading_.values.push_back({path, type, "markup", Content(element)});
     for (const xmlNode* child = element->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) Element(child, path, typeSteps);
+      if (child->type == XML_ELEMENT_NODE) Element(child, path);
   }
 
  private:
@@ -167,72 +160,62 @@ Reading ReadValues(const std::string& xml) {
       xmlFreeDoc);
   const xmlNode* root = tree ? xmlDocGetRootElement(tree.get()) : nullptr;
   reading.wellFormed = root && parser->wellFormed && parser->nsWellFormed;
-  if (root) ValueCollector(reading).Element(root, "", {});
+  if (root) ValueCollector(reading).Element(root, "");
   return reading;
 }
 
-template <class Number>
-bool ReadsAs(const std::string& text, Number& number) {
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, number);
-  return error == std::errc() && at == end;
-}
-
-template <class Number>
-std::string Written(Number number) {
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
-}
-
-// A number as std::to_chars writes it back, or "" when the text is none.
-template <class Number>
-std::string Shortest(const std::string& text) {
-  Number number{};
-  return ReadsAs(text, number) ? Written(number) : "";
-}
-
-enum class NumberKind { kNone, kInteger, kDouble };
-
 // The README's rules over the samples of one family: which texts of white
-// space only a binding drops, and which values it may write back in
-// another form of the same number.
+// space only a binding drops. Every other value, a number too, it writes
+// back as the sample spells it.
 class FamilyRules {
  public:
-  FamilyRules(const std::vector<Reading>& samples, bool stringsOnly) {
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> texts;
+  explicit FamilyRules(const std::vector<Reading>& samples) {
     for (const Reading& sample : samples) {
+      if (root_.empty()) root_ = sample.root;
       for (const auto& [type, facts] : sample.facts) {
-        facts_[type].isStruct = facts_[type].isStruct || facts.isStruct;
+        TypeFacts& all = facts_[type];
+        all.isStruct = all.isStruct || facts.isStruct;
+        all.mixed = all.mixed || facts.mixed;
+        all.local = facts.local;
+        all.children.insert(facts.children.begin(), facts.children.end());
       }
-      for (const Value& value : sample.values)
-        texts[{value.type, value.field}].push_back(value.text);
     }
-    if (stringsOnly) return;
-    for (const auto& [field, values] : texts) numbers_[field] = KindOf(values);
+  }
+
+  // Whether a --list path by local names reaches an element through the
+  // types' children, outside markup, in any namespace.
+  bool Reaches(const std::string& path) const {
+    std::vector<std::string> steps;
+    for (std::size_t start = 1, end; start <= path.size(); start = end + 1) {
+      end = std::min(path.find('/', start), path.size());
+      steps.push_back(path.substr(start, end - start));
+    }
+    std::set<std::string> reached;
+    if (steps.size() > 1 && Local(root_) == steps[0]) reached.insert(root_);
+    for (std::size_t s = 1; s < steps.size(); ++s) {
+      std::set<std::string> next;
+      for (const std::string& type : reached) {
+        const TypeFacts& facts = facts_.at(type);
+        if (facts.mixed) continue;
+        for (const std::string& child : facts.children)
+          if (Local(child) == steps[s]) next.insert(child);
+      }
+      reached = std::move(next);
+    }
+    return !reached.empty();
   }
 
   // The values as a binding keeps them, in document order.
   std::vector<Value> Kept(const std::vector<Value>& values) const {
     std::vector<Value> kept;
-    for (Value value : values) {
+    for (const Value& value : values) {
       if (value.field == "text" && IsBlank(value.text) && DropsBlankText(value.type)) continue;
-      value.text = Normal(value);
       kept.push_back(value);
     }
     return kept;
   }
 
  private:
-  static NumberKind KindOf(const std::vector<std::string>& values) {
-    const auto all = [&](std::string (*shortest)(const std::string&)) {
-      return std::all_of(values.begin(), values.end(),
-                         [&](const std::string& v) { return shortest(v) == v; });
-    };
-    if (all(Shortest<std::int64_t>)) return NumberKind::kInteger;
-    if (all(Shortest<double>)) return NumberKind::kDouble;
-    return NumberKind::kNone;
-  }
-
   // White space only is no text of a struct, as it is no text node of the
   // DOM; an element that only ever holds text keeps it as its value.
   bool DropsBlankText(const std::string& type) const {
@@ -240,18 +223,13 @@ class FamilyRules {
     return facts != facts_.end() && facts->second.isStruct;
   }
 
-  // Numbers compare as numbers: in their shortest form.
-  std::string Normal(const Value& value) const {
-    const auto kind = numbers_.find({value.type, value.field});
-    const NumberKind number = kind == numbers_.end() ? NumberKind::kNone : kind->second;
-    const std::string shortest = number == NumberKind::kInteger ? Shortest<std::int64_t>(value.text)
-                                 : number == NumberKind::kDouble ? Shortest<double>(value.text)
-                                                                 : "";
-    return shortest.empty() ? value.text : shortest;
+  std::string Local(const std::string& type) const {
+    const auto facts = facts_.find(type);
+    return facts == facts_.end() ? "" : facts->second.local;
   }
 
   std::map<std::string, TypeFacts> facts_;
-  std::map<std::pair<std::string, std::string>, NumberKind> numbers_;
+  std::string root_;
 };
 
 // Line ends and tabs shown, as they decide many a difference.
@@ -442,6 +420,18 @@ class Batch {
     options.lists = run.family.lists;
     options.stringsOnly = run.family.stringsOnly;
     const GeneratedBinding binding = GenerateBinding(paths, options);
+    if (!run.refused) {
+      const FamilyRules rules(run.readings);
+      for (const std::string& list : run.family.lists) {
+        if (rules.Reaches(list)) continue;
+        const std::string refusal =
+            "tessaform: --list " + list + " matches no element or attribute of the samples";
+        if (binding.failure != refusal)
+          run.failures["generator"] =
+              "expected \"" + refusal + "\", got \"" + binding.failure + "\"";
+        return;  // nothing to read
+      }
+    }
     if (run.refused && binding.failure.empty())
       run.failures["generator"] = "makes a binding of a sample that libxml2 refuses";
     if (!binding.failure.empty() && !run.refused) run.failures["generator"] = binding.failure;
@@ -510,7 +500,7 @@ class Batch {
              const std::string& detail) {
     if (status != "ok") run.failures.emplace(status, sample + ": " + detail);
     if (status == "read" || status == "write") return;
-    const FamilyRules rules(run.readings, run.family.stringsOnly);
+    const FamilyRules rules(run.readings);
     const Reading original = ReadValues(ReadFile(dir_.path() + "/" + sample));
     const Reading written = ReadValues(ReadFile(dir_.path() + "/" + sample + ".written"));
     const std::string difference = written.wellFormed ? ValueDifference(rules.Kept(original.values),

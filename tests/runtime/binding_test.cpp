@@ -145,7 +145,7 @@ struct ValueCase {
   std::optional<double> number;
 };
 
-// Integers written one way only, numbers in decimal only.
+// Integers written one way only, numbers in any decimal form.
 TEST(BindingReadTest, ReadsNumbersWrittenOneWayOnly) {
   const ValueCase cases[] = {
       {"0", 0, 0.0},
@@ -153,8 +153,8 @@ TEST(BindingReadTest, ReadsNumbersWrittenOneWayOnly) {
       {"9223372036854775807", INT64_MAX, 9223372036854775807.0},
       {"-9223372036854775808", INT64_MIN, -9223372036854775808.0},
       {"9223372036854775808", std::nullopt, 9223372036854775808.0},
-      {"+1", std::nullopt, std::nullopt},
-      {"007", std::nullopt, 7.0},
+      {"+1", std::nullopt, 1.0},
+      {"007", std::nullopt, std::nullopt},
       {"-0", std::nullopt, -0.0},
       {" 1", std::nullopt, std::nullopt},
       {"1 ", std::nullopt, std::nullopt},
@@ -191,64 +191,115 @@ struct BadDocument {
   std::string xml;
   bool rejectUnknown;
   int line;
+  int column;  // 0: libxml2's own, only checked to be one
   const char* path;
-  const char* fragment;
+  const char* message;  // the whole message after "line L, column C, in PATH: "
 };
 
 const std::string kHead = "<orders xmlns='urn:example:orders' xmlns:x='urn:example:extra'>\n";
 
+// What an element lacks is told at the '>' of its start tag, where libxml2
+// is when the element starts; a value at the end of its element, or at the
+// start tag that holds the attribute. Each fault of the binding's shape
+// names the option that makes a binding accept it.
 TEST(BindingReadTest, TellsWhereAndWhyADocumentDoesNotRead) {
   const BadDocument cases[] = {
       {"not well-formed", kHead + "<order id='1'>\n<customer>Ann</customer>\n</orders>", false, 4,
-       "/orders/order", "mismatch"},
+       0, "/orders/order", nullptr},
       {"missing element", kHead + "<order id='1'>\n<amount>1</amount>\n</order>\n</orders>", false,
-       4, "/orders/order", "missing required element <customer>"},
+       2, 14, "/orders/order",
+       "missing required element <customer>; generate with --optional /orders/order/customer to "
+       "accept it"},
       {"missing attribute",
-       kHead + "<order x:id='1'>\n<customer/>\n<amount>1</amount>\n</order>\n</orders>", false, 5,
-       "/orders/order", "missing required attribute id"},
-      {"bad integer", kHead + "<order id='abc'>\n</order></orders>", false, 2, "/orders/order",
-       "attribute id: expected an integer, found \"abc\""},
+       kHead + "<order x:id='1'>\n<customer/>\n<amount>1</amount>\n</order>\n</orders>", false, 2,
+       16, "/orders/order",
+       "missing required attribute id; generate with --optional /orders/order/@id to accept it"},
+      {"missing element under prefixes",
+       "<o:orders xmlns:o='urn:example:orders'>\n<o:order id='1'>\n<o:amount>1</o:amount>\n"
+       "</o:order>\n</o:orders>",
+       false, 2, 16, "/o:orders/o:order",
+       "missing required element <customer>; generate with --optional /orders/order/customer to "
+       "accept it"},
+      {"bad integer", kHead + "<order id='abc'>\n</order></orders>", false, 2, 16, "/orders/order",
+       "attribute id: expected an integer, found \"abc\"; generate with --type "
+       "/orders/order/@id=string to accept it"},
+      {"decimal for an integer", kHead + "<order id='1.5'>\n</order></orders>", false, 2, 16,
+       "/orders/order",
+       "attribute id: expected an integer, found \"1.5\"; generate with --type "
+       "/orders/order/@id=decimal to accept it"},
       {"integer out of range", kHead + "<order id='99999999999999999999'>\n</order></orders>",
-       false, 2, "/orders/order", "the integer 99999999999999999999 is out of range"},
+       false, 2, 33, "/orders/order",
+       "attribute id: the integer 99999999999999999999 is out of range; generate with --type "
+       "/orders/order/@id=decimal to accept it"},
       {"bad double", kHead + "<order id='1'>\n<customer/>\n<amount>1,5</amount>\n</order></orders>",
-       false, 4, "/orders/order/amount", "expected a number, found \"1,5\""},
-      {"wrong document element", "<order xmlns='urn:example:orders'/>", false, 1, "/order",
+       false, 4, 21, "/orders/order/amount",
+       "expected a number, found \"1,5\"; generate with --type /orders/order/amount=string to "
+       "accept it"},
+      {"double out of range",
+       kHead + "<order id='1'>\n<customer/>\n<amount>1e400</amount>\n</order></orders>", false, 4,
+       23, "/orders/order/amount",
+       "the number 1e400 is out of range; generate with --type /orders/order/amount=string to "
+       "accept it"},
+      {"wrong document element", "<order xmlns='urn:example:orders'/>", false, 1, 0, "/order",
        "expected document element <orders> in urn:example:orders, found <order> in "
        "urn:example:orders"},
-      {"wrong namespace", "<p:orders xmlns:p='urn:example:other'/>", false, 1, "/p:orders",
-       "found <orders> in urn:example:other"},
-      {"no namespace", "<orders/>", false, 1, "/orders", "found <orders> in no namespace"},
+      {"wrong namespace", "<p:orders xmlns:p='urn:example:other'/>", false, 1, 0, "/p:orders",
+       "expected document element <orders> in urn:example:orders, found <orders> in "
+       "urn:example:other"},
+      {"no namespace", "<orders/>", false, 1, 0, "/orders",
+       "expected document element <orders> in urn:example:orders, found <orders> in no "
+       "namespace"},
       {"unknown element",
        kHead + "<order id='1'>\n<customer/>\n<amount>1</amount>\n<x:gift/>\n</order></orders>",
-       true, 5, "/orders/order/x:gift", "unexpected element gift"},
-      {"unknown attribute", kHead + "<order id='1'\n gift='yes'>\n</order></orders>", true, 3,
+       true, 5, 0, "/orders/order/x:gift", "unexpected element gift"},
+      {"unknown attribute", kHead + "<order id='1'\n gift='yes'>\n</order></orders>", true, 3, 12,
        "/orders/order", "unexpected attribute gift"},
-      {"stray text", kHead + "<order id='1'>\n<customer/>oops\n</order></orders>", true, 4,
-       "/orders/order", "unexpected text \"oops"},
+      {"stray text", kHead + "<order id='1'>\n<customer/>oops\n</order></orders>", true, 4, 0,
+       "/orders/order", "unexpected text \"oops\n\""},
       {"second customer",
        kHead + "<order id='1'>\n<customer>Ann</customer>\n<customer>Bob</customer>\n</order>",
-       false, 4, "/orders/order/customer", "element <customer> appears more than once"},
+       false, 4, 10, "/orders/order/customer",
+       "element <customer> appears more than once; generate with --list /orders/order/customer "
+       "to accept it"},
   };
   for (const BadDocument& c : cases) {
     tessaform::ReadOptions options;
     options.rejectUnknown = c.rejectUnknown;
     const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(c.xml, options); });
     EXPECT_EQ(error.line(), c.line) << c.what;
-    EXPECT_GT(error.column(), 0) << c.what;
+    if (c.column) {
+      EXPECT_EQ(error.column(), c.column) << c.what;
+    } else {
+      EXPECT_GT(error.column(), 0) << c.what;
+    }
     EXPECT_EQ(error.path(), c.path) << c.what;
-    EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos)
-        << c.what << ": " << error.what();
+    const std::string where = "line " + std::to_string(error.line()) + ", column " +
+                              std::to_string(error.column()) + ", in " + c.path + ": ";
+    if (c.message) {
+      EXPECT_EQ(error.what(), where + c.message) << c.what;
+    }
   }
 }
 
+// A bool field: an integer would read as --type integer, a number as
+// decimal, anything else as a string.
 TEST(BindingReadTest, RefusesAValueThatIsNoBool) {
-  const tessaform::ReadError error =
-      ErrorOf([] { notes::ReadString("<notes>\n<flag>yes</flag>\n</notes>"); });
-  EXPECT_EQ(error.line(), 2);
-  EXPECT_EQ(error.path(), "/notes/flag");
-  EXPECT_NE(std::string(error.what()).find("expected true or false, found \"yes\""),
-            std::string::npos)
-      << error.what();
+  const std::pair<const char*, const char*> cases[] = {
+      {"yes",
+       "line 2, column 17, in /notes/flag: expected true or false, found \"yes\"; generate "
+       "with --type /notes/flag=string to accept it"},
+      {"1",
+       "line 2, column 15, in /notes/flag: expected true or false, found \"1\"; generate "
+       "with --type /notes/flag=integer to accept it"},
+      {"1.5",
+       "line 2, column 17, in /notes/flag: expected true or false, found \"1.5\"; generate "
+       "with --type /notes/flag=decimal to accept it"},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = "<notes>\n<flag>" + std::string(c.first) + "</flag>\n</notes>";
+    const tessaform::ReadError error = ErrorOf([&] { notes::ReadString(xml); });
+    EXPECT_EQ(error.what(), std::string(c.second));
+  }
   EXPECT_EQ(notes::ReadString("<notes><flag>false</flag></notes>").flag, false);
 }
 
@@ -327,11 +378,11 @@ std::vector<OrdersRead> OrdersReads(const TempDir& dir) {
   return {
       {"ReadString", [](const std::string& xml) { return orders::ReadString(xml); }},
       {"Read", [&dir](const std::string& xml) { return orders::Read(dir.Write("doc.xml", xml)); }},
-      {"ReadEachOrder",
+      {"ReadEach<Order>",
        [&dir](const std::string& xml) {
          std::vector<Order> records;
-         Orders rest = orders::ReadEachOrder(dir.Write("doc.xml", xml),
-                                             [&](const Order& order) { records.push_back(order); });
+         Orders rest = orders::ReadEach<Order>(
+             dir.Write("doc.xml", xml), [&](const Order& order) { records.push_back(order); });
          rest.order = records;
          return rest;
        }},
@@ -404,9 +455,8 @@ TEST(BindingReadTest, TellsThatADirectoryIsOne) {
   TempDir dir;
   const std::string expected = "cannot read " + dir.path() + ": " + std::strerror(EISDIR);
   EXPECT_EQ(std::string(ErrorOf([&] { orders::Read(dir.path()); }).what()), expected);
-  EXPECT_EQ(std::string(ErrorOf([&] {
-                          orders::ReadEachOrder(dir.path(), [](const Order&) {});
-                        }).what()),
+  EXPECT_EQ(std::string(
+                ErrorOf([&] { orders::ReadEach<Order>(dir.path(), [](const Order&) {}); }).what()),
             expected);
 }
 
@@ -453,7 +503,7 @@ TEST(BindingMarkupTest, KeepsInnerMarkupAsWritten) {
 TEST(BindingStreamTest, HandsOverEachRecordAndKeepsNone) {
   std::vector<Order> records;
   const Orders rest =
-      orders::ReadEachOrder(kFixture, [&](const Order& order) { records.push_back(order); });
+      orders::ReadEach<Order>(kFixture, [&](const Order& order) { records.push_back(order); });
   EXPECT_EQ(records, FixtureOrders().order);
   EXPECT_TRUE(rest.order.empty());
 }
@@ -476,7 +526,7 @@ TEST(BindingReadTest, ReadsLongListsWhateverFollowsThem) {
     EXPECT_EQ(orders::ReadString(text), many);
     EXPECT_EQ(orders::Read(dir.Write("many.xml", text)), many);
     std::size_t handed = 0;
-    orders::ReadEachOrder(dir.Write("many.xml", text), [&](const Order&) { ++handed; });
+    orders::ReadEach<Order>(dir.Write("many.xml", text), [&](const Order&) { ++handed; });
     EXPECT_EQ(handed, static_cast<std::size_t>(kOrders));
   }
 }

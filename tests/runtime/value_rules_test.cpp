@@ -1,11 +1,14 @@
 // The value types and their number rules from both sides, on one table of
 // texts: how the generator types a sample's value (shape/value_kinds.h),
 // and how the binding generated at build time from binding_samples/values.xml
-// and values-empty.xml, with an optional bool, int64 and double, reads and
-// writes it. The verdicts are written by hand from the README's rule.
+// and values-empty.xml, with an optional bool, int64 and decimal, reads and
+// writes it. The verdicts and numbers are written by hand from the README's
+// rule.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "ValuesBinding.h"
@@ -16,7 +19,7 @@ namespace {
 // What becomes of a text as a value of one type.
 enum Verdict {
   kKept,        // a sample's value of the type: read, and written back as it is
-  kRead,        // read, but written back in another form, so no sample's value
+  kReadOnly,    // read and written back as it is, but no sample's value of the type
   kRefused,     // not of the type
   kOutOfRange,  // of the type, but does not fit
 };
@@ -25,8 +28,8 @@ struct TextCase {
   const char* text;
   Verdict asBool;
   Verdict asInt64;
-  Verdict asDouble;
-  const char* written = "";  // for kRead: the form the writer gives back
+  Verdict asDecimal;
+  double number = 0;  // read as a decimal: the number written
 };
 
 // No text holds markup, so each goes into a document as it is.
@@ -34,45 +37,81 @@ const TextCase kTexts[] = {
     {"true", kKept, kRefused, kRefused},
     {"false", kKept, kRefused, kRefused},
     {"True", kRefused, kRefused, kRefused},
-    {"1", kRefused, kKept, kKept},
-    {"0", kRefused, kKept, kKept},
-    {"-5", kRefused, kKept, kKept},
-    {"-0", kRefused, kRefused, kKept},  // no integer: it would come back as 0
-    {"007", kRefused, kRefused, kRead, "7"},
-    {"+1", kRefused, kRefused, kRefused},
-    {" 1", kRefused, kRefused, kRefused},
-    {"1 ", kRefused, kRefused, kRefused},
-    {"", kRefused, kRefused, kRefused},
-    {"-", kRefused, kRefused, kRefused},
-    {"9223372036854775807", kRefused, kKept, kRead, "9223372036854775808"},
-    {"-9223372036854775808", kRefused, kKept, kKept},
-    {"9223372036854775808", kRefused, kOutOfRange, kKept},
-    {"-9223372036854775809", kRefused, kOutOfRange, kRead, "-9223372036854775808"},
-    {"99999999999999999999", kRefused, kOutOfRange, kRead, "1e+20"},
-    {"100000", kRefused, kKept, kRead, "1e+05"},
-    {"1e+05", kRefused, kRefused, kKept},
-    {"0.5", kRefused, kRefused, kKept},
-    {"0.50", kRefused, kRefused, kRead, "0.5"},
-    {".5", kRefused, kRefused, kRead, "0.5"},
-    {"5.", kRefused, kRefused, kRead, "5"},
-    {"1.0", kRefused, kRefused, kRead, "1"},
-    {"1e3", kRefused, kRefused, kRead, "1000"},
-    {"1E+20", kRefused, kRefused, kRead, "1e+20"},
-    {"1e+20", kRefused, kRefused, kKept},
-    {"0.0001", kRefused, kRefused, kRead, "1e-04"},
-    {"1e-07", kRefused, kRefused, kKept},
-    {"-2.5e-300", kRefused, kRefused, kKept},
-    {"5e-324", kRefused, kRefused, kKept},
-    {"1.7976931348623157e+308", kRefused, kRefused, kKept},
+    {"1", kRefused, kKept, kKept, 1},
+    {"0", kRefused, kKept, kKept, 0},
+    {"-5", kRefused, kKept, kKept, -5},
+    // Integers are written one way only; decimals in any.
+    {"-0", kRefused, kRefused, kKept, -0.0},
+    {"+1", kRefused, kRefused, kKept, 1},
+    {"+0", kRefused, kRefused, kKept, 0},
+    {"-0.0", kRefused, kRefused, kKept, -0.0},
+    {"0.5", kRefused, kRefused, kKept, 0.5},
+    {"0.50", kRefused, kRefused, kKept, 0.5},
+    {"0.030", kRefused, kRefused, kKept, 0.03},
+    {"47.376900", kRefused, kRefused, kKept, 47.3769},
+    {"409.0", kRefused, kRefused, kKept, 409},
+    {".5", kRefused, kRefused, kKept, 0.5},
+    {"-.5", kRefused, kRefused, kKept, -0.5},
+    {"+.5", kRefused, kRefused, kKept, 0.5},
+    {"5.", kRefused, kRefused, kKept, 5},
+    {"5.e3", kRefused, kRefused, kKept, 5000},
+    {"1e5", kRefused, kRefused, kKept, 100000},
+    {"1E5", kRefused, kRefused, kKept, 100000},
+    {"1e+05", kRefused, kRefused, kKept, 100000},
+    {"1E+20", kRefused, kRefused, kKept, 1e20},
+    {"1e05", kRefused, kRefused, kKept, 100000},
+    {"0.0001", kRefused, kRefused, kKept, 0.0001},
+    {"1e-07", kRefused, kRefused, kKept, 1e-7},
+    {"-2.5e-300", kRefused, kRefused, kKept, -2.5e-300},
+    {"5e-324", kRefused, kRefused, kKept, 5e-324},
+    {"1.7976931348623157e+308", kRefused, kRefused, kKept, 1.7976931348623157e308},
+    {"0e400", kRefused, kRefused, kKept, 0},
+    {"100000", kRefused, kKept, kKept, 100000},
+    // The integer part has no leading zero but a lone one.
+    {"007", kRefused, kRefused, kRefused},
+    {"-007", kRefused, kRefused, kRefused},
+    {"00.5", kRefused, kRefused, kRefused},
+    {"00", kRefused, kRefused, kRefused},
+    // Whole numbers past int64 read as decimals, but a sample's stay strings,
+    // as a double would round them.
+    {"9223372036854775807", kRefused, kKept, kKept, 9223372036854775807.0},
+    {"-9223372036854775808", kRefused, kKept, kKept, -9223372036854775808.0},
+    {"+9223372036854775807", kRefused, kRefused, kKept, 9223372036854775807.0},
+    {"9223372036854775808", kRefused, kOutOfRange, kReadOnly, 9223372036854775808.0},
+    {"-9223372036854775809", kRefused, kOutOfRange, kReadOnly, -9223372036854775809.0},
+    {"+9223372036854775808", kRefused, kRefused, kReadOnly, 9223372036854775808.0},
+    {"12345678901234567890", kRefused, kOutOfRange, kReadOnly, 12345678901234567890.0},
+    {"99999999999999999999", kRefused, kOutOfRange, kReadOnly, 99999999999999999999.0},
+    // Not finite, or past what a double holds.
     {"1e400", kRefused, kRefused, kOutOfRange},
     {"-1e400", kRefused, kRefused, kOutOfRange},
-    {"1,5", kRefused, kRefused, kRefused},
+    {"1e-400", kRefused, kRefused, kOutOfRange},
+    {"1.7976931348623159e+308", kRefused, kRefused, kOutOfRange},
     {"nan", kRefused, kRefused, kRefused},
+    {"NaN", kRefused, kRefused, kRefused},
+    {"inf", kRefused, kRefused, kRefused},
     {"-inf", kRefused, kRefused, kRefused},
     {"infinity", kRefused, kRefused, kRefused},
-    {"0x10", kRefused, kRefused, kRefused},
+    // Neither.
+    {" 5", kRefused, kRefused, kRefused},
+    {"5 ", kRefused, kRefused, kRefused},
+    {"", kRefused, kRefused, kRefused},
+    {"-", kRefused, kRefused, kRefused},
+    {"+", kRefused, kRefused, kRefused},
+    {".", kRefused, kRefused, kRefused},
+    {"-.", kRefused, kRefused, kRefused},
+    {"+-1", kRefused, kRefused, kRefused},
+    {"--1", kRefused, kRefused, kRefused},
+    {"e5", kRefused, kRefused, kRefused},
+    {".e5", kRefused, kRefused, kRefused},
     {"1e", kRefused, kRefused, kRefused},
+    {"1e+", kRefused, kRefused, kRefused},
+    {"1e5.5", kRefused, kRefused, kRefused},
+    {"1.5.2", kRefused, kRefused, kRefused},
+    {"1,5", kRefused, kRefused, kRefused},
+    {"0x10", kRefused, kRefused, kRefused},
     {"1_000", kRefused, kRefused, kRefused},
+    {"65cm", kRefused, kRefused, kRefused},
     {"\xd9\xa3", kRefused, kRefused, kRefused},  // ARABIC-INDIC DIGIT THREE
 };
 
@@ -95,7 +134,7 @@ const TypedField kFields[] = {
 
 Verdict VerdictOf(const TextCase& c, ValueType type) {
   if (type == ValueType::kBool) return c.asBool;
-  return type == ValueType::kInt64 ? c.asInt64 : c.asDouble;
+  return type == ValueType::kInt64 ? c.asInt64 : c.asDecimal;
 }
 
 std::string WithText(const char* message, const std::string& text) {
@@ -103,11 +142,19 @@ std::string WithText(const char* message, const std::string& text) {
   return filled.replace(filled.find('$'), 1, text);
 }
 
+// The --type that a refusal suggests, by the table's own verdicts: a
+// number reads as decimal, an integer in a bool field as integer.
+std::string Suggested(const TextCase& c, ValueType type) {
+  const auto reads = [](Verdict v) { return v == kKept || v == kReadOnly; };
+  if (type == ValueType::kBool && reads(c.asInt64)) return "integer";
+  return reads(c.asDecimal) ? "decimal" : "string";
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The first type of bool, int64 and double that keeps the text, as the
+// The first type of bool, int64 and decimal that keeps the text, as the
 // generator tries them.
 ValueType InferredType(const TextCase& c) {
   for (const TypedField& field : kFields) {
@@ -120,7 +167,7 @@ TEST(ValueRulesTest, GeneratorTypesASampleValueWhereItsTypeKeepsIt) {
   for (const TextCase& c : kTexts) {
     EXPECT_EQ(IsBoolText(c.text), c.asBool == kKept) << '"' << c.text << '"';
     EXPECT_EQ(IsInt64Text(c.text), c.asInt64 == kKept) << '"' << c.text << '"';
-    EXPECT_EQ(IsDoubleText(c.text), c.asDouble == kKept) << '"' << c.text << '"';
+    EXPECT_EQ(IsDecimalText(c.text), c.asDecimal == kKept) << '"' << c.text << '"';
     ValueKinds kinds;
     kinds.Note(c.text);
     EXPECT_EQ(kinds.Type(false), InferredType(c)) << '"' << c.text << '"';
@@ -131,6 +178,7 @@ TEST(ValueRulesTest, GeneratorTypesASampleValueWhereItsTypeKeepsIt) {
 // read, or why it did not read and where.
 struct Outcome {
   bool read = false;
+  std::optional<tessaform::Decimal> amount;
   std::string written;
   std::string error;
   std::string path;
@@ -139,7 +187,9 @@ struct Outcome {
 Outcome ReadAndWrite(const std::string& xml) {
   Outcome outcome;
   try {
-    outcome.written = values::WriteString(values::ReadString(xml));
+    const values::Values document = values::ReadString(xml);
+    outcome.amount = document.amount;
+    outcome.written = values::WriteString(document);
     outcome.read = true;
   } catch (const tessaform::ReadError& error) {
     outcome.error = error.what();
@@ -157,16 +207,20 @@ TEST(ValueRulesTest, RuntimeReadsAndWritesEachTextAsItsVerdictSays) {
       const std::string what = element + " \"" + text + "\"";
       const Verdict verdict = VerdictOf(c, field.type);
       const Outcome outcome = ReadAndWrite("<values>" + tagged + "</values>");
-      if (verdict == kKept || verdict == kRead) {
-        const std::string back = verdict == kKept ? text : c.written;
-        EXPECT_NE(outcome.written.find("<" + element + ">" + back + "</" + element + ">"),
-                  std::string::npos)
+      if (verdict == kKept || verdict == kReadOnly) {
+        EXPECT_NE(outcome.written.find(tagged), std::string::npos)
             << what << ": " << (outcome.read ? "written as\n" + outcome.written : outcome.error);
       } else {
         const char* message = verdict == kRefused ? field.refused : field.outOfRange;
-        EXPECT_TRUE(EndsWith(outcome.error, ": " + WithText(message, text)))
+        const std::string advice = "; generate with --type /values/" + element + "=" +
+                                   Suggested(c, field.type) + " to accept it";
+        EXPECT_TRUE(EndsWith(outcome.error, ": " + WithText(message, text) + advice))
             << what << ": " << (outcome.read ? "read" : outcome.error);
         EXPECT_EQ(outcome.path, "/values/" + element) << what;
+      }
+      if (field.type == ValueType::kDouble && outcome.read) {
+        EXPECT_EQ(outcome.amount, c.number) << what;
+        EXPECT_EQ(std::signbit(outcome.amount->value()), std::signbit(c.number)) << what;
       }
     }
   }

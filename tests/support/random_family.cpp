@@ -59,11 +59,11 @@ const std::vector<std::string> kBooleans = {"true", "false"};
 const std::vector<std::string> kIntegers = {
     "0", "1", "-5", "42", "9223372036854775807", "-9223372036854775808"};
 const std::vector<std::string> kDoubles = {
-    "0.5", "-2.5", "1e+20", "1.25", "5e-324", "1.7976931348623157e+308", "0.1"};
+    "0.5", "-2.50", "1E+20", "+1.25", "5e-324", "1.7976931348623157e+308", ".1"};
 // As written in a document, good in text and in attribute values alike.
-const std::vector<std::string> kStrings = {"0.50",
-                                           "-0",
-                                           "+1",
+const std::vector<std::string> kStrings = {"00.5",
+                                           "-007",
+                                           "1e400",
                                            "&amp;",
                                            "&lt;",
                                            "&quot;x&apos;",
@@ -75,8 +75,8 @@ const std::vector<std::string> kStrings = {"0.50",
                                            " pad ",
                                            "",
                                            "007",
-                                           "1.0",
-                                           "1e5",
+                                           "12345678901234567890",
+                                           "+inf",
                                            "TRUE",
                                            "x y",
                                            "]]&gt;",

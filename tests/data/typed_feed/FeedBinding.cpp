@@ -14,8 +14,8 @@ extern const tf::TypeTable kEntryType;
 extern const tf::TypeTable kFeedType;
 
 const tf::FieldTable kTitleFields[] = {
-  {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->lang; },
+  {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", false, false, tf::ValueType::kString, nullptr,
+   [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->lang.emplace(); },
    nullptr,
    nullptr,
    nullptr},
@@ -35,18 +35,18 @@ const tf::FieldTable kSummaryFields[] = {
 };
 const tf::TypeTable kSummaryType = {kSummaryFields, 1};
 const tf::FieldTable kEntryFields[] = {
-  {tf::FieldTable::kAttribute, "urn:example:meta", "rank", true, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->rank; },
+  {tf::FieldTable::kAttribute, "urn:example:meta", "rank", false, false, tf::ValueType::kInt64, nullptr,
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->rank.emplace(); },
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "urn:example:feed", "title", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title; },
+  {tf::FieldTable::kElement, "urn:example:feed", "title", false, false, tf::ValueType::kString, &kTitleType,
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title.emplace(); },
    nullptr,
    nullptr,
    nullptr},
   {tf::FieldTable::kElement, "urn:example:meta", "title", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title_2.emplace(); },
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->alt_title.emplace(); },
    nullptr,
    nullptr,
    nullptr},
@@ -55,31 +55,31 @@ const tf::FieldTable kEntryFields[] = {
    nullptr,
    nullptr,
    [](void* o, std::size_t n) { auto& v = static_cast<::feed::Entry*>(o)->tag; if (v.size() == v.capacity()) v.reserve(n); }},
-  {tf::FieldTable::kElement, "urn:example:feed", "summary", true, false, tf::ValueType::kString, &kSummaryType,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->summary; },
+  {tf::FieldTable::kElement, "urn:example:feed", "summary", false, false, tf::ValueType::kString, &kSummaryType,
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->summary.emplace(); },
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "urn:example:feed", "body", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->body; },
+  {tf::FieldTable::kElement, "urn:example:feed", "body", false, false, tf::ValueType::kString, nullptr,
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->body.emplace(); },
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "", "local", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->local; },
+  {tf::FieldTable::kElement, "", "local", false, false, tf::ValueType::kString, nullptr,
+   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->local.emplace(); },
    nullptr,
    nullptr,
    nullptr},
 };
 const tf::TypeTable kEntryType = {kEntryFields, 7};
 const tf::FieldTable kFeedFields[] = {
-  {tf::FieldTable::kElement, "urn:example:feed", "title", true, false, tf::ValueType::kString, &kTitleType,
-   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->title; },
+  {tf::FieldTable::kElement, "urn:example:feed", "title", false, false, tf::ValueType::kString, &kTitleType,
+   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->title.emplace(); },
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "urn:example:meta", "updated", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->updated; },
+  {tf::FieldTable::kElement, "urn:example:meta", "updated", false, false, tf::ValueType::kString, nullptr,
+   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->updated.emplace(); },
    nullptr,
    nullptr,
    nullptr},
@@ -91,6 +91,7 @@ const tf::FieldTable kFeedFields[] = {
 };
 const tf::TypeTable kFeedType = {kFeedFields, 3};
 const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType, true};
+const tf::TypeTable& Records<::feed::Entry>::Table() { return kEntryType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -106,7 +107,7 @@ void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v);
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Title& v) {
   w.Open("title", "urn:example:feed");
-  w.Attribute("xml:lang", v.lang);
+  if (v.lang) w.Attribute("xml:lang", *v.lang);
   w.Text(v.text);
   w.Close("title");
 }
@@ -119,13 +120,13 @@ void WriteElement(tf::XmlWriter& w, const ::feed::Summary& v) {
 
 void WriteElement(tf::XmlWriter& w, const ::feed::Entry& v) {
   w.Open("entry", "urn:example:feed");
-  w.Attribute("m:rank", v.rank);
-  WriteValue(w, "title", "urn:example:feed", v.title);
-  if (v.title_2) WriteValue(w, "m:title", "urn:example:meta", *v.title_2);
+  if (v.rank) w.Attribute("m:rank", *v.rank);
+  if (v.title) WriteElement(w, *v.title);
+  if (v.alt_title) WriteValue(w, "m:title", "urn:example:meta", *v.alt_title);
   for (const auto& e : v.tag) WriteValue(w, "m:tag", "urn:example:meta", e);
-  WriteElement(w, v.summary);
-  WriteValue(w, "body", "urn:example:feed", v.body);
-  WriteValue(w, "local", "", v.local);
+  if (v.summary) WriteElement(w, *v.summary);
+  if (v.body) WriteValue(w, "body", "urn:example:feed", *v.body);
+  if (v.local) WriteValue(w, "local", "", *v.local);
   w.Close("entry");
 }
 
@@ -133,8 +134,8 @@ void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v) {
   w.Open("feed", "urn:example:feed");
   w.Namespace("m", "urn:example:meta");
   w.Namespace("alt", "urn:example:meta");
-  WriteElement(w, v.title);
-  WriteValue(w, "m:updated", "urn:example:meta", v.updated);
+  if (v.title) WriteElement(w, *v.title);
+  if (v.updated) WriteValue(w, "m:updated", "urn:example:meta", *v.updated);
   for (const auto& e : v.entry) WriteElement(w, e);
   w.Close("feed");
 }
@@ -153,7 +154,7 @@ bool operator!=(const Summary& a, const Summary& b) { return !(a == b); }
 bool operator==(const Entry& a, const Entry& b) {
   return a.rank == b.rank &&
          a.title == b.title &&
-         a.title_2 == b.title_2 &&
+         a.alt_title == b.alt_title &&
          a.tag == b.tag &&
          a.summary == b.summary &&
          a.body == b.body &&
@@ -176,25 +177,6 @@ Feed Read(const std::string& path, const ::tessaform::ReadOptions& options) {
 Feed ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Feed document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Feed ReadEachEntry(const std::string& path, const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Feed document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
-      [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Feed ReadEachEntryString(std::string_view xml,
-    const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Feed document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kFeedFields[2],
-      [&](void* record) { onRecord(*static_cast<const ::feed::Entry*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 1
-#error "this binding was generated for runtime 1 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
+#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace feed {
@@ -25,7 +24,7 @@ struct Entry;
 struct Feed;
 
 struct Title {
-  std::string lang;
+  std::optional<std::string> lang;
   std::string text;
 };
 
@@ -34,18 +33,18 @@ struct Summary {
 };
 
 struct Entry {
-  std::int64_t rank{};
-  std::string title;
-  std::optional<std::string> title_2;
+  std::optional<std::int64_t> rank;
+  std::optional<::feed::Title> title;
+  std::optional<std::string> alt_title;
   std::vector<std::string> tag;
-  ::feed::Summary summary;
-  std::string body;
-  std::string local;
+  std::optional<::feed::Summary> summary;
+  std::optional<std::string> body;
+  std::optional<std::string> local;
 };
 
 struct Feed {
-  ::feed::Title title;
-  std::string updated;
+  std::optional<::feed::Title> title;
+  std::optional<std::string> updated;
   std::vector<::feed::Entry> entry;
 };
 
@@ -62,14 +61,52 @@ bool operator!=(const Feed& a, const Feed& b);
 // read as Feed; nothing half-filled is returned.
 Feed Read(const std::string& path, const ::tessaform::ReadOptions& options = {});
 Feed ReadString(std::string_view xml, const ::tessaform::ReadOptions& options = {});
-// Hands each /feed/entry to `onRecord` as soon as it is read and keeps none
-// of them: the document returned holds all the rest. ReadEachEntry reads a
-// file, ReadEachEntryString a text.
-Feed ReadEachEntry(const std::string& path, const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
-Feed ReadEachEntryString(std::string_view xml,
-    const std::function<void(const Entry&)>& onRecord,
-    const ::tessaform::ReadOptions& options = {});
+
+namespace tessaform_internal {
+extern const ::tessaform::detail::RootTable kRoot;
+// The table of each type that a list holds; no other type has a stream.
+template <class Record>
+struct Records {
+  static constexpr bool kStreamed = false;
+};
+template <>
+struct Records<::feed::Entry> {
+  static constexpr bool kStreamed = true;
+  static const ::tessaform::detail::TypeTable& Table();
+};
+}  // namespace tessaform_internal
+
+// ReadEach<Record> reads as Read does, but hands each Record to `onRecord`
+// as soon as it closes, in whichever list it stands, and keeps none of
+// them: the document returned holds all the rest. `onRecord` takes
+// (const Record&) or (const Record&, const Feed& soFar), the document read
+// so far, whose enclosing records are the last of their lists; when it
+// returns false, the read ends there and returns the document so far.
+// Records handed over before a ReadError stand. Records: Entry.
+template <class Record, class OnRecord>
+::feed::Feed ReadEach(const std::string& path, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEach<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::feed::Feed>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
+template <class Record, class OnRecord>
+::feed::Feed ReadEachString(std::string_view xml, OnRecord&& onRecord,
+    const ::tessaform::ReadOptions& options = {}) {
+  static_assert(tessaform_internal::Records<Record>::kStreamed,
+      "ReadEachString<Record>: no list of this binding holds Record, so it has no stream");
+  return ::tessaform::detail::ReadRecords<Record, ::feed::Feed>(
+      tessaform_internal::Records<Record>::Table(), onRecord,
+      [&](void* document, const ::tessaform::detail::RecordStream& stream) {
+        ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, document, options, &stream);
+      });
+}
+
 // Write throws tessaform::WriteError, and then leaves the file as it was.
 void Write(const Feed& document, const std::string& path);
 std::string WriteString(const Feed& document);

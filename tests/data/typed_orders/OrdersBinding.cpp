@@ -50,13 +50,13 @@ const tf::FieldTable kItemsFields[] = {
 };
 const tf::TypeTable kItemsType = {kItemsFields, 1};
 const tf::FieldTable kGiftFields[] = {
-  {tf::FieldTable::kAttribute, "", "wrap", true, false, tf::ValueType::kBool, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->wrap; },
+  {tf::FieldTable::kAttribute, "", "wrap", false, false, tf::ValueType::kBool, nullptr,
+   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->wrap.emplace(); },
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kText, "", "", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->text; },
+  {tf::FieldTable::kText, "", "", false, false, tf::ValueType::kString, nullptr,
+   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->text.emplace(); },
    nullptr,
    nullptr,
    nullptr},
@@ -88,7 +88,7 @@ const tf::FieldTable kOrderFields[] = {
    nullptr,
    nullptr,
    nullptr},
-  {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kDouble, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->discount; },
    nullptr,
    nullptr,
@@ -103,6 +103,11 @@ const tf::FieldTable kOrderFields[] = {
    nullptr,
    nullptr,
    nullptr},
+  {tf::FieldTable::kElement, "", "gift", false, false, tf::ValueType::kString, &kGiftType,
+   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->gift.emplace(); },
+   nullptr,
+   nullptr,
+   nullptr},
   {tf::FieldTable::kElement, "", "note", false, true, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->note.emplace_back(); },
    nullptr,
@@ -110,11 +115,6 @@ const tf::FieldTable kOrderFields[] = {
    [](void* o, std::size_t n) { auto& v = static_cast<::shop::Order*>(o)->note; if (v.size() == v.capacity()) v.reserve(n); }},
   {tf::FieldTable::kElement, "", "code", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->code; },
-   nullptr,
-   nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "gift", false, false, tf::ValueType::kString, &kGiftType,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->gift.emplace(); },
    nullptr,
    nullptr,
    nullptr},
@@ -129,6 +129,8 @@ const tf::FieldTable kOrdersFields[] = {
 };
 const tf::TypeTable kOrdersType = {kOrdersFields, 1};
 const tf::RootTable kRoot = {"", "orders", &kOrdersType, false};
+const tf::TypeTable& Records<::shop::Item>::Table() { return kItemType; }
+const tf::TypeTable& Records<::shop::Order>::Table() { return kOrderType; }
 
 template <class Value>
 void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
@@ -166,8 +168,8 @@ void WriteElement(tf::XmlWriter& w, const ::shop::Items& v) {
 
 void WriteElement(tf::XmlWriter& w, const ::shop::Gift& v) {
   w.Open("gift", "");
-  w.Attribute("wrap", v.wrap);
-  w.Text(v.text);
+  if (v.wrap) w.Attribute("wrap", *v.wrap);
+  if (v.text) w.Text(*v.text);
   w.Close("gift");
 }
 
@@ -181,9 +183,9 @@ void WriteElement(tf::XmlWriter& w, const ::shop::Order& v) {
   WriteValue(w, "discount", "", v.discount);
   WriteElement(w, v.price);
   WriteElement(w, v.items);
+  if (v.gift) WriteElement(w, *v.gift);
   for (const auto& e : v.note) WriteValue(w, "note", "", e);
   WriteValue(w, "code", "", v.code);
-  if (v.gift) WriteElement(w, *v.gift);
   w.Close("order");
 }
 
@@ -223,9 +225,9 @@ bool operator==(const Order& a, const Order& b) {
          a.discount == b.discount &&
          a.price == b.price &&
          a.items == b.items &&
+         a.gift == b.gift &&
          a.note == b.note &&
-         a.code == b.code &&
-         a.gift == b.gift;
+         a.code == b.code;
 }
 bool operator!=(const Order& a, const Order& b) { return !(a == b); }
 bool operator==(const Orders& a, const Orders& b) {
@@ -242,25 +244,6 @@ Orders Read(const std::string& path, const ::tessaform::ReadOptions& options) {
 Orders ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   Orders document{};
   ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, nullptr);
-  return document;
-}
-
-Orders ReadEachOrder(const std::string& path, const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Orders document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
-  ::tessaform::detail::ReadFile(path, tessaform_internal::kRoot, &document, options, &stream);
-  return document;
-}
-
-Orders ReadEachOrderString(std::string_view xml,
-    const std::function<void(const Order&)>& onRecord,
-    const ::tessaform::ReadOptions& options) {
-  Orders document{};
-  const ::tessaform::detail::RecordStream stream{&tessaform_internal::kOrdersFields[0],
-      [&](void* record) { onRecord(*static_cast<const ::shop::Order*>(record)); }};
-  ::tessaform::detail::ReadText(xml, tessaform_internal::kRoot, &document, options, &stream);
   return document;
 }
 
