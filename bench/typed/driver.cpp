@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "RecordsBinding.h"
@@ -27,11 +28,19 @@ struct Sums {
     amounts += record.amount;
   }
 
-  // What the document holds beside its records.
+  // What the document holds beside its records: one of each in the sample,
+  // which is no evidence that every document has them.
   void AddRest(const records::Export& document) {
     values += 4;
-    bytes += document.meta.name.size() + document.meta.created.size() + document.meta.source.size();
-    ids += document.total;
+    if (document.meta) {
+      const records::Meta& meta = *document.meta;
+      bytes += Length(meta.name) + Length(meta.created) + Length(meta.source);
+    }
+    ids += document.total.value_or(0);
+  }
+
+  static std::size_t Length(const std::optional<std::string>& text) {
+    return text ? text->size() : 0;
   }
 
   void Print(const char* mode) const {
@@ -43,7 +52,8 @@ struct Sums {
 int ReadAll(const char* path) {
   const records::Export document = records::Read(path);
   Sums sums;
-  for (const records::Record& record : document.records.record) sums.Add(record);
+  if (document.records)
+    for (const records::Record& record : document.records->record) sums.Add(record);
   sums.AddRest(document);
   sums.Print("read");
   std::printf("\n");
@@ -67,7 +77,7 @@ int WriteAfterRead(const char* path, const char* output) {
   records::Write(document, output);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::printf("write seconds %.6f, records %zu, bytes written %ju\n", took.count(),
-              document.records.record.size(),
+              document.records ? document.records->record.size() : 0,
               static_cast<std::uintmax_t>(std::filesystem::file_size(output)));
   return 0;
 }
