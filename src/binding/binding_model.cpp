@@ -51,16 +51,21 @@ std::string PascalCase(const std::string& name) {
 
 // English plurals of the names that XML formats use, irregular or Latin.
 constexpr std::pair<const char*, const char*> kIrregularPlurals[] = {
-    {"people", "person"},     {"men", "man"},           {"women", "woman"},
-    {"children", "child"},    {"feet", "foot"},         {"teeth", "tooth"},
-    {"mice", "mouse"},        {"geese", "goose"},       {"indices", "index"},
-    {"vertices", "vertex"},   {"matrices", "matrix"},   {"appendices", "appendix"},
-    {"analyses", "analysis"}, {"axes", "axis"},         {"bases", "basis"},
-    {"theses", "thesis"},     {"criteria", "criterion"}, {"phenomena", "phenomenon"},
-    {"data", "datum"},        {"media", "medium"},      {"leaves", "leaf"},
-    {"halves", "half"},       {"shelves", "shelf"},     {"wolves", "wolf"},
-    {"knives", "knife"},      {"lives", "life"},        {"wives", "wife"},
-    {"selves", "self"},       {"thieves", "thief"},     {"quizzes", "quiz"},
+    {"people", "person"},      {"men", "man"},
+    {"women", "woman"},        {"children", "child"},
+    {"feet", "foot"},          {"teeth", "tooth"},
+    {"mice", "mouse"},         {"geese", "goose"},
+    {"indices", "index"},      {"vertices", "vertex"},
+    {"matrices", "matrix"},    {"appendices", "appendix"},
+    {"analyses", "analysis"},  {"axes", "axis"},
+    {"bases", "basis"},        {"theses", "thesis"},
+    {"criteria", "criterion"}, {"phenomena", "phenomenon"},
+    {"data", "datum"},         {"media", "medium"},
+    {"leaves", "leaf"},        {"halves", "half"},
+    {"shelves", "shelf"},      {"wolves", "wolf"},
+    {"knives", "knife"},       {"lives", "life"},
+    {"wives", "wife"},         {"selves", "self"},
+    {"thieves", "thief"},      {"quizzes", "quiz"},
 };
 
 // Endings of a plural after its singular, and of the singular they replace.
@@ -69,7 +74,7 @@ struct PluralEnding {
   const char* plural;
 };
 constexpr PluralEnding kPluralEndings[] = {
-    {"", "s"}, {"", "es"}, {"y", "ies"}, {"", "List"}, {"", "Set"}, {"", "Array"},
+    {"", "s"},     {"", "es"},    {"y", "ies"}, {"", "List"}, {"", "Set"},    {"", "Array"},
     {"", "_list"}, {"", "-list"}, {"", "_set"}, {"", "-set"}, {"", "_array"}, {"", "-array"},
 };
 
@@ -98,7 +103,8 @@ bool IsPluralPair(std::string outer, std::string inner) {
   }
   for (const PluralEnding& ending : kPluralEndings) {
     if (!EndsWith(inner, ending.singular)) continue;
-    const std::string stem = inner.substr(0, inner.size() - std::string_view(ending.singular).size());
+    const std::string stem =
+        inner.substr(0, inner.size() - std::string_view(ending.singular).size());
     if (outer == stem + ending.plural) return true;
   }
   return false;
@@ -207,9 +213,7 @@ class BindingMaker {
  private:
   const ElementShape& Element(std::size_t index) const { return shape_.elements[index]; }
 
-  bool IsStructElement(std::size_t index) const {
-    return index == 0 || Element(index).isStruct();
-  }
+  bool IsStructElement(std::size_t index) const { return index == 0 || Element(index).isStruct(); }
 
   // The struct elements that a struct's fields hold: none inside markup.
   std::vector<std::size_t> StructChildren(std::size_t index) const {
@@ -252,7 +256,8 @@ class BindingMaker {
       reached = std::move(next);
     }
     if (steps.size() < 2 && !reached.empty())
-      throw OptionFailure{option + " " + path + " names the document element, which is always there"};
+      throw OptionFailure{option + " " + path +
+                          " names the document element, which is always there"};
     if (fields.empty())
       throw OptionFailure{option + " " + path + " matches no element or attribute of the samples"};
     return fields;
@@ -267,7 +272,8 @@ class BindingMaker {
   void ResolveOptions() {
     for (const std::string& path : options_.lists) {
       for (const FieldKey& key : Resolve("--list", path)) {
-        if (key.attribute) throw OptionFailure{"--list " + path + " names an attribute, which holds one value"};
+        if (key.attribute)
+          throw OptionFailure{"--list " + path + " names an attribute, which holds one value"};
         settings_.lists.insert(key);
       }
     }
@@ -277,7 +283,8 @@ class BindingMaker {
       for (const FieldKey& key : Resolve("--required", path)) settings_.requireds.insert(key);
     for (const TypeSetting& setting : options_.types) {
       const std::string option = "--type " + setting.path + "=" + TypeWord(setting.type);
-      for (const FieldKey& key : Resolve("--type", setting.path)) SetType(option, key, setting.type);
+      for (const FieldKey& key : Resolve("--type", setting.path))
+        SetType(option, key, setting.type);
     }
   }
 
@@ -373,7 +380,8 @@ class BindingMaker {
                      std::size_t occurrences) const {
     if (!settings_.requireds.count(key)) return;
     const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
-    const std::string option = "--required for " + named + " of <" + Element(key.parent).name.local + ">";
+    const std::string option =
+        "--required for " + named + " of <" + Element(key.parent).name.local + ">";
     if (repeated) throw OptionFailure{option + ": it is a list, which may be empty"};
     if (holders < occurrences)
       throw OptionFailure{option + ": some <" + Element(key.parent).name.local +
@@ -393,8 +401,8 @@ class BindingMaker {
       CheckRequired(key, false, attribute.holders, element.occurrences);
       field.optional = !Required(key, attribute.holders, element.occurrences);
       const auto setting = settings_.attributeTypes.find(key);
-      field.valueType = TypeOf(attribute.values,
-                               setting == settings_.attributeTypes.end() ? nullptr : &setting->second);
+      field.valueType = TypeOf(
+          attribute.values, setting == settings_.attributeTypes.end() ? nullptr : &setting->second);
       fields.push_back(field);
     }
     if (element.mixed) {
@@ -419,8 +427,8 @@ class BindingMaker {
     }
     if (element.textHolders > 0) {
       BoundField field(BoundField::Kind::kText, {});
-      field.optional = element.textHolders < element.occurrences ||
-                       element.occurrences < kRequiredEvidence;
+      field.optional =
+          element.textHolders < element.occurrences || element.occurrences < kRequiredEvidence;
       field.valueType = TypeOf(element.ownText, ElementTypeSetting(index));
       fields.push_back(field);
     }
@@ -564,7 +572,8 @@ class BindingMaker {
       field->member = scope.Claim(name);
     }
     for (BoundField* field : content)
-      field->member = scope.Claim(field->kind == BoundField::Kind::kText ? kTextMember : kMarkupMember);
+      field->member =
+          scope.Claim(field->kind == BoundField::Kind::kText ? kTextMember : kMarkupMember);
   }
 
   // The first sample's declarations go on the document element; a URI that

@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r><e a='1'/><e a='2'/><e a='3'/></r>"},
                   "E{@a:int?} R{e:E[]}",
                   Optional("/r/e/@a")},
-        ShapeCase{"RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
+        ShapeCase{
+            "RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
         ShapeCase{"TypeOfAValueElement",
                   {"<r><e>35</e></r>"},
                   "R{e:string?}",
@@ -276,43 +277,43 @@ TEST_P(BindingOptionTest, RefusesWhatTheSamplesContradict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BindingOptionTest,
-    testing::Values(
-        OptionCase{"PathOfNothing",
-                   {"<r><e/></r>"},
-                   ListsOf({"/r/f"}),
-                   "--list /r/f matches no element or attribute of the samples"},
-        OptionCase{"PathOfAnotherDocumentElement",
-                   {"<r><e/></r>"},
-                   Optional("/s/e"),
-                   "--optional /s/e matches no element or attribute of the samples"},
-        OptionCase{"PathBelowAnAttribute",
-                   {"<r a='1'><a/></r>"},
-                   Optional("/r/@a/b"),
-                   "--optional /r/@a/b matches no element or attribute of the samples"},
-        OptionCase{"PathOfTheDocumentElement",
-                   {"<r/>"},
-                   Required("/r"),
-                   "--required /r names the document element, which is always there"},
-        OptionCase{"ListOfAnAttribute",
-                   {"<r a='1'/>"},
-                   ListsOf({"/r/@a"}),
-                   "--list /r/@a names an attribute, which holds one value"},
-        OptionCase{"RequiredThatASampleLacks",
-                   {"<r><e><a/></e><e/></r>"},
-                   Required("/r/e/a"),
-                   "--required for <a> of <e>: some <e> of the samples has none"},
-        OptionCase{"RequiredList",
-                   {"<r><e/><e/></r>"},
-                   Required("/r/e"),
-                   "--required for <e> of <r>: it is a list, which may be empty"},
-        OptionCase{"TypeThatASampleContradicts",
-                   {"<r><e>1</e><e>x</e></r>"},
-                   TypeOf("/r/e", ValueType::kInt64),
-                   "--type /r/e=integer: the samples hold a value of e that is no integer"},
-        OptionCase{"TypeOfAStruct",
-                   {"<r><e><f/></e></r>"},
-                   TypeOf("/r/e", ValueType::kString),
-                   "--type /r/e=string: <e> holds elements, not a value"}),
+    testing::Values(OptionCase{"PathOfNothing",
+                               {"<r><e/></r>"},
+                               ListsOf({"/r/f"}),
+                               "--list /r/f matches no element or attribute of the samples"},
+                    OptionCase{"PathOfAnotherDocumentElement",
+                               {"<r><e/></r>"},
+                               Optional("/s/e"),
+                               "--optional /s/e matches no element or attribute of the samples"},
+                    OptionCase{"PathBelowAnAttribute",
+                               {"<r a='1'><a/></r>"},
+                               Optional("/r/@a/b"),
+                               "--optional /r/@a/b matches no element or attribute of the samples"},
+                    OptionCase{"PathOfTheDocumentElement",
+                               {"<r/>"},
+                               Required("/r"),
+                               "--required /r names the document element, which is always there"},
+                    OptionCase{"ListOfAnAttribute",
+                               {"<r a='1'/>"},
+                               ListsOf({"/r/@a"}),
+                               "--list /r/@a names an attribute, which holds one value"},
+                    OptionCase{"RequiredThatASampleLacks",
+                               {"<r><e><a/></e><e/></r>"},
+                               Required("/r/e/a"),
+                               "--required for <a> of <e>: some <e> of the samples has none"},
+                    OptionCase{"RequiredList",
+                               {"<r><e/><e/></r>"},
+                               Required("/r/e"),
+                               "--required for <e> of <r>: it is a list, which may be empty"},
+                    OptionCase{
+                        "TypeThatASampleContradicts",
+                        {"<r><e>1</e><e>x</e></r>"},
+                        TypeOf("/r/e", ValueType::kInt64),
+                        "--type /r/e=integer: the samples hold a value of e that is no integer"},
+                    OptionCase{"TypeOfAStruct",
+                               {"<r><e><f/></e></r>"},
+                               TypeOf("/r/e", ValueType::kString),
+                               "--type /r/e=string: <e> holds elements, not a value"}),
     [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {
@@ -383,8 +384,8 @@ class BindingBaseNameTest : public testing::TestWithParam<BaseNameCase> {};
 TEST_P(BindingBaseNameTest, NamesTheFilesAndTheNamespace) {
   BindingOptions options;
   options.baseName = GetParam().baseName;
-  const Binding binding = MakeBinding(
-      ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}), GetParam().samples, options);
+  const Binding binding = MakeBinding(ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}),
+                                      GetParam().samples, options);
   EXPECT_EQ(binding.fileStem, GetParam().fileStem);
   EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
 }
@@ -393,13 +394,16 @@ INSTANTIATE_TEST_SUITE_P(
     Names, BindingBaseNameTest,
     testing::Values(
         BaseNameCase{"Words", {"junit-report.xml"}, "", "JunitReportBinding", "junit_report"},
-        BaseNameCase{"InnerCapitals", {"dir/AndroidManifest.xml"}, "", "AndroidManifestBinding",
+        BaseNameCase{"InnerCapitals",
+                     {"dir/AndroidManifest.xml"},
+                     "",
+                     "AndroidManifestBinding",
                      "AndroidManifest"},
-        BaseNameCase{"FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding",
-                     "orders"},
+        BaseNameCase{
+            "FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding", "orders"},
         BaseNameCase{"SetByTheOption", {"x.xml"}, "my-feed", "MyFeedBinding", "my_feed"},
-        BaseNameCase{"NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding",
-                     "doc_root"},
+        BaseNameCase{
+            "NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding", "doc_root"},
         BaseNameCase{"Digits", {"3mf.xml"}, "", "3mfBinding", "binding_3mf"}),
     [](const testing::TestParamInfo<BaseNameCase>& info) { return info.param.name; });
 
