@@ -154,8 +154,9 @@ struct FieldSettings {
   std::set<FieldKey> lists;
   std::set<FieldKey> optionals;
   std::set<FieldKey> requireds;
-  std::map<FieldKey, ValueType> attributeTypes;
-  std::map<std::size_t, ValueType> elementTypes;  // of a value element, or a struct's text
+  // With the path that set each, for a refusal.
+  std::map<FieldKey, TypeSetting> attributeTypes;
+  std::map<std::size_t, TypeSetting> elementTypes;  // of a value element, or a struct's text
 };
 
 const char* TypeWord(ValueType type) {
@@ -277,34 +278,61 @@ class BindingMaker {
         settings_.lists.insert(key);
       }
     }
+    std::map<FieldKey, std::string> optionalPaths;
     for (const std::string& path : options_.optionals)
-      for (const FieldKey& key : Resolve("--optional", path)) settings_.optionals.insert(key);
+      for (const FieldKey& key : Resolve("--optional", path)) {
+        settings_.optionals.insert(key);
+        optionalPaths.emplace(key, path);
+      }
+    // Two paths may name one field: the text of each cannot tell.
     for (const std::string& path : options_.requireds)
-      for (const FieldKey& key : Resolve("--required", path)) settings_.requireds.insert(key);
+      for (const FieldKey& key : Resolve("--required", path)) {
+        const auto optional = optionalPaths.find(key);
+        if (optional != optionalPaths.end())
+          throw OptionFailure{"--optional " + optional->second + " and --required " + path +
+                              " both name " + Named(key)};
+        settings_.requireds.insert(key);
+      }
     for (const TypeSetting& setting : options_.types) {
       const std::string option = "--type " + setting.path + "=" + TypeWord(setting.type);
-      for (const FieldKey& key : Resolve("--type", setting.path))
-        SetType(option, key, setting.type);
+      for (const FieldKey& key : Resolve("--type", setting.path)) SetType(option, key, setting);
     }
   }
 
-  void SetType(const std::string& option, const FieldKey& key, ValueType type) {
+  // As a refusal names a field: "<c> of <b>" or "@id of <b>".
+  std::string Named(const FieldKey& key) const {
+    const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
+    return named + " of <" + Element(key.parent).name.local + ">";
+  }
+
+  void SetType(const std::string& option, const FieldKey& key, const TypeSetting& setting) {
     const ValueKinds* values = nullptr;
     if (key.attribute) {
       for (const AttributeShape& held : Element(key.parent).attributes)
         if (held.name == key.name) values = &held.values;
-      settings_.attributeTypes[key] = type;
+      Claim(option, Named(key), key, settings_.attributeTypes, setting);
     } else {
       const std::size_t element = ChildElement(key);
       const ElementShape& held = Element(element);
       if (held.mixed || (held.isStruct() && held.textHolders == 0))
         throw OptionFailure{option + ": <" + held.name.local + "> holds elements, not a value"};
       values = held.isStruct() ? &held.ownText : &held.wholeText;
-      settings_.elementTypes[element] = type;
+      Claim(option, "<" + held.name.local + ">", element, settings_.elementTypes, setting);
     }
-    if (!values->Fits(type))
+    if (!values->Fits(setting.type))
       throw OptionFailure{option + ": the samples hold a value of " + key.name.local +
-                          " that is no " + TypeWord(type)};
+                          " that is no " + TypeWord(setting.type)};
+  }
+
+  // One value has one type, whichever paths reach it: an element's wherever
+  // it occurs.
+  template <class Key>
+  static void Claim(const std::string& option, const std::string& named, const Key& key,
+                    std::map<Key, TypeSetting>& types, const TypeSetting& setting) {
+    const TypeSetting& earlier = types.emplace(key, setting).first->second;
+    if (earlier.type != setting.type)
+      throw OptionFailure{option + ": --type " + earlier.path + " gives " + named +
+                          " another type, " + TypeWord(earlier.type)};
   }
 
   // ---------------------------------------------------------------- cycles
@@ -379,9 +407,7 @@ class BindingMaker {
   void CheckRequired(const FieldKey& key, bool repeated, std::size_t holders,
                      std::size_t occurrences) const {
     if (!settings_.requireds.count(key)) return;
-    const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
-    const std::string option =
-        "--required for " + named + " of <" + Element(key.parent).name.local + ">";
+    const std::string option = "--required for " + Named(key);
     if (repeated) throw OptionFailure{option + ": it is a list, which may be empty"};
     if (holders < occurrences)
       throw OptionFailure{option + ": some <" + Element(key.parent).name.local +
@@ -401,8 +427,9 @@ class BindingMaker {
       CheckRequired(key, false, attribute.holders, element.occurrences);
       field.optional = !Required(key, attribute.holders, element.occurrences);
       const auto setting = settings_.attributeTypes.find(key);
-      field.valueType = TypeOf(
-          attribute.values, setting == settings_.attributeTypes.end() ? nullptr : &setting->second);
+      field.valueType =
+          TypeOf(attribute.values,
+                 setting == settings_.attributeTypes.end() ? nullptr : &setting->second.type);
       fields.push_back(field);
     }
     if (element.mixed) {
@@ -437,7 +464,7 @@ class BindingMaker {
 
   const ValueType* ElementTypeSetting(std::size_t element) const {
     const auto setting = settings_.elementTypes.find(element);
-    return setting == settings_.elementTypes.end() ? nullptr : &setting->second;
+    return setting == settings_.elementTypes.end() ? nullptr : &setting->second.type;
   }
 
   // One type for each struct element that the document element reaches, in

@@ -85,6 +85,20 @@ BindingOptions TypeOf(std::string path, ValueType type) {
   return options;
 }
 
+BindingOptions BothOptionalAndRequired(std::string optional, std::string required) {
+  BindingOptions options;
+  options.optionals = {std::move(optional)};
+  options.requireds = {std::move(required)};
+  return options;
+}
+
+BindingOptions TwoTypes(std::string first, ValueType firstType, std::string second,
+                        ValueType secondType) {
+  BindingOptions options;
+  options.types = {{std::move(first), firstType}, {std::move(second), secondType}};
+  return options;
+}
+
 BindingOptions StringsOnly() {
   BindingOptions options;
   options.stringsOnly = true;
@@ -277,43 +291,57 @@ TEST_P(BindingOptionTest, RefusesWhatTheSamplesContradict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BindingOptionTest,
-    testing::Values(OptionCase{"PathOfNothing",
-                               {"<r><e/></r>"},
-                               ListsOf({"/r/f"}),
-                               "--list /r/f matches no element or attribute of the samples"},
-                    OptionCase{"PathOfAnotherDocumentElement",
-                               {"<r><e/></r>"},
-                               Optional("/s/e"),
-                               "--optional /s/e matches no element or attribute of the samples"},
-                    OptionCase{"PathBelowAnAttribute",
-                               {"<r a='1'><a/></r>"},
-                               Optional("/r/@a/b"),
-                               "--optional /r/@a/b matches no element or attribute of the samples"},
-                    OptionCase{"PathOfTheDocumentElement",
-                               {"<r/>"},
-                               Required("/r"),
-                               "--required /r names the document element, which is always there"},
-                    OptionCase{"ListOfAnAttribute",
-                               {"<r a='1'/>"},
-                               ListsOf({"/r/@a"}),
-                               "--list /r/@a names an attribute, which holds one value"},
-                    OptionCase{"RequiredThatASampleLacks",
-                               {"<r><e><a/></e><e/></r>"},
-                               Required("/r/e/a"),
-                               "--required for <a> of <e>: some <e> of the samples has none"},
-                    OptionCase{"RequiredList",
-                               {"<r><e/><e/></r>"},
-                               Required("/r/e"),
-                               "--required for <e> of <r>: it is a list, which may be empty"},
-                    OptionCase{
-                        "TypeThatASampleContradicts",
-                        {"<r><e>1</e><e>x</e></r>"},
-                        TypeOf("/r/e", ValueType::kInt64),
-                        "--type /r/e=integer: the samples hold a value of e that is no integer"},
-                    OptionCase{"TypeOfAStruct",
-                               {"<r><e><f/></e></r>"},
-                               TypeOf("/r/e", ValueType::kString),
-                               "--type /r/e=string: <e> holds elements, not a value"}),
+    testing::Values(
+        OptionCase{"PathOfNothing",
+                   {"<r><e/></r>"},
+                   ListsOf({"/r/f"}),
+                   "--list /r/f matches no element or attribute of the samples"},
+        OptionCase{"PathOfAnotherDocumentElement",
+                   {"<r><e/></r>"},
+                   Optional("/s/e"),
+                   "--optional /s/e matches no element or attribute of the samples"},
+        OptionCase{"PathBelowAnAttribute",
+                   {"<r a='1'><a/></r>"},
+                   Optional("/r/@a/b"),
+                   "--optional /r/@a/b matches no element or attribute of the samples"},
+        OptionCase{"PathOfTheDocumentElement",
+                   {"<r/>"},
+                   Required("/r"),
+                   "--required /r names the document element, which is always there"},
+        OptionCase{"ListOfAnAttribute",
+                   {"<r a='1'/>"},
+                   ListsOf({"/r/@a"}),
+                   "--list /r/@a names an attribute, which holds one value"},
+        OptionCase{"RequiredThatASampleLacks",
+                   {"<r><e><a/></e><e/></r>"},
+                   Required("/r/e/a"),
+                   "--required for <a> of <e>: some <e> of the samples has none"},
+        OptionCase{"RequiredList",
+                   {"<r><e/><e/></r>"},
+                   Required("/r/e"),
+                   "--required for <e> of <r>: it is a list, which may be empty"},
+        OptionCase{"TypeThatASampleContradicts",
+                   {"<r><e>1</e><e>x</e></r>"},
+                   TypeOf("/r/e", ValueType::kInt64),
+                   "--type /r/e=integer: the samples hold a value of e that is no integer"},
+        // Paths that differ in their text but name one field, or one element's value.
+        OptionCase{"OptionalAndRequiredOfOneFieldByTwoPaths",
+                   {"<r><b><c/></b><x><b><c/></b></x></r>"},
+                   BothOptionalAndRequired("/r/b/c", "/r/x/b/c"),
+                   "--optional /r/b/c and --required /r/x/b/c both name <c> of <b>"},
+        OptionCase{"TwoTypesOfOneValueByTwoPaths",
+                   {"<r><b><c>1</c></b><d><c>2</c></d></r>"},
+                   TwoTypes("/r/b/c", ValueType::kInt64, "/r/d/c", ValueType::kString),
+                   "--type /r/d/c=string: --type /r/b/c gives <c> another type, integer"},
+        OptionCase{"TwoTypesOfOneAttributeByTwoPaths",
+                   {"<r><b a='1'/><x><b a='2'/></x></r>"},
+                   TwoTypes("/r/b/@a", ValueType::kInt64, "/r/x/b/@a", ValueType::kDouble),
+                   "--type /r/x/b/@a=decimal: --type /r/b/@a gives @a of <b> another type, "
+                   "integer"},
+        OptionCase{"TypeOfAStruct",
+                   {"<r><e><f/></e></r>"},
+                   TypeOf("/r/e", ValueType::kString),
+                   "--type /r/e=string: <e> holds elements, not a value"}),
     [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 TEST(BindingSamplesTest, MustShareTheDocumentElement) {
