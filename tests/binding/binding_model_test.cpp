@@ -181,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
                   "P{@n:int? text:string?} R{p:P[]}"},
+        // An element's own text takes the evidence that its attributes take.
+        ShapeCase{"TextOfThreeOccurrencesIsRequired",
+                  {"<r><p n='1'>x</p><p n='2'>y</p><p n='3'>z</p></r>"},
+                  "P{@n:int text:string} R{p:P[]}"},
+        ShapeCase{"TextOfTwoOccurrencesIsNoEvidence",
+                  {"<r><p n='1'>x</p><p n='2'>y</p></r>"},
+                  "P{@n:int? text:string?} R{p:P[]}"},
         ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string?}"},
         ShapeCase{
             "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P?}"},
@@ -247,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r><e a='1'/><e a='2'/><e a='3'/></r>"},
                   "E{@a:int?} R{e:E[]}",
                   Optional("/r/e/@a")},
+        ShapeCase{"RequiredPathNamesItsLastStepOnly",
+                  {"<r><e><a>1</a></e></r>"},
+                  "E{a:int} R{e:E?}",
+                  Required("/r/e/a")},
         ShapeCase{
             "RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
         ShapeCase{"TypeOfAValueElement",
