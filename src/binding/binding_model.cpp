@@ -51,16 +51,21 @@ std::string PascalCase(const std::string& name) {
 
 // English plurals of the names that XML formats use, irregular or Latin.
 constexpr std::pair<const char*, const char*> kIrregularPlurals[] = {
-    {"people", "person"},     {"men", "man"},           {"women", "woman"},
-    {"children", "child"},    {"feet", "foot"},         {"teeth", "tooth"},
-    {"mice", "mouse"},        {"geese", "goose"},       {"indices", "index"},
-    {"vertices", "vertex"},   {"matrices", "matrix"},   {"appendices", "appendix"},
-    {"analyses", "analysis"}, {"axes", "axis"},         {"bases", "basis"},
-    {"theses", "thesis"},     {"criteria", "criterion"}, {"phenomena", "phenomenon"},
-    {"data", "datum"},        {"media", "medium"},      {"leaves", "leaf"},
-    {"halves", "half"},       {"shelves", "shelf"},     {"wolves", "wolf"},
-    {"knives", "knife"},      {"lives", "life"},        {"wives", "wife"},
-    {"selves", "self"},       {"thieves", "thief"},     {"quizzes", "quiz"},
+    {"people", "person"},      {"men", "man"},
+    {"women", "woman"},        {"children", "child"},
+    {"feet", "foot"},          {"teeth", "tooth"},
+    {"mice", "mouse"},         {"geese", "goose"},
+    {"indices", "index"},      {"vertices", "vertex"},
+    {"matrices", "matrix"},    {"appendices", "appendix"},
+    {"analyses", "analysis"},  {"axes", "axis"},
+    {"bases", "basis"},        {"theses", "thesis"},
+    {"criteria", "criterion"}, {"phenomena", "phenomenon"},
+    {"data", "datum"},         {"media", "medium"},
+    {"leaves", "leaf"},        {"halves", "half"},
+    {"shelves", "shelf"},      {"wolves", "wolf"},
+    {"knives", "knife"},       {"lives", "life"},
+    {"wives", "wife"},         {"selves", "self"},
+    {"thieves", "thief"},      {"quizzes", "quiz"},
 };
 
 // Endings of a plural after its singular, and of the singular they replace.
@@ -69,7 +74,7 @@ struct PluralEnding {
   const char* plural;
 };
 constexpr PluralEnding kPluralEndings[] = {
-    {"", "s"}, {"", "es"}, {"y", "ies"}, {"", "List"}, {"", "Set"}, {"", "Array"},
+    {"", "s"},     {"", "es"},    {"y", "ies"}, {"", "List"}, {"", "Set"},    {"", "Array"},
     {"", "_list"}, {"", "-list"}, {"", "_set"}, {"", "-set"}, {"", "_array"}, {"", "-array"},
 };
 
@@ -98,7 +103,8 @@ bool IsPluralPair(std::string outer, std::string inner) {
   }
   for (const PluralEnding& ending : kPluralEndings) {
     if (!EndsWith(inner, ending.singular)) continue;
-    const std::string stem = inner.substr(0, inner.size() - std::string_view(ending.singular).size());
+    const std::string stem =
+        inner.substr(0, inner.size() - std::string_view(ending.singular).size());
     if (outer == stem + ending.plural) return true;
   }
   return false;
@@ -148,8 +154,9 @@ struct FieldSettings {
   std::set<FieldKey> lists;
   std::set<FieldKey> optionals;
   std::set<FieldKey> requireds;
-  std::map<FieldKey, ValueType> attributeTypes;
-  std::map<std::size_t, ValueType> elementTypes;  // of a value element, or a struct's text
+  // With the path that set each, for a refusal.
+  std::map<FieldKey, TypeSetting> attributeTypes;
+  std::map<std::size_t, TypeSetting> elementTypes;  // of a value element, or a struct's text
 };
 
 const char* TypeWord(ValueType type) {
@@ -207,9 +214,7 @@ class BindingMaker {
  private:
   const ElementShape& Element(std::size_t index) const { return shape_.elements[index]; }
 
-  bool IsStructElement(std::size_t index) const {
-    return index == 0 || Element(index).isStruct();
-  }
+  bool IsStructElement(std::size_t index) const { return index == 0 || Element(index).isStruct(); }
 
   // The struct elements that a struct's fields hold: none inside markup.
   std::vector<std::size_t> StructChildren(std::size_t index) const {
@@ -252,7 +257,8 @@ class BindingMaker {
       reached = std::move(next);
     }
     if (steps.size() < 2 && !reached.empty())
-      throw OptionFailure{option + " " + path + " names the document element, which is always there"};
+      throw OptionFailure{option + " " + path +
+                          " names the document element, which is always there"};
     if (fields.empty())
       throw OptionFailure{option + " " + path + " matches no element or attribute of the samples"};
     return fields;
@@ -267,37 +273,66 @@ class BindingMaker {
   void ResolveOptions() {
     for (const std::string& path : options_.lists) {
       for (const FieldKey& key : Resolve("--list", path)) {
-        if (key.attribute) throw OptionFailure{"--list " + path + " names an attribute, which holds one value"};
+        if (key.attribute)
+          throw OptionFailure{"--list " + path + " names an attribute, which holds one value"};
         settings_.lists.insert(key);
       }
     }
+    std::map<FieldKey, std::string> optionalPaths;
     for (const std::string& path : options_.optionals)
-      for (const FieldKey& key : Resolve("--optional", path)) settings_.optionals.insert(key);
+      for (const FieldKey& key : Resolve("--optional", path)) {
+        settings_.optionals.insert(key);
+        optionalPaths.emplace(key, path);
+      }
+    // Two paths may name one field: the text of each cannot tell.
     for (const std::string& path : options_.requireds)
-      for (const FieldKey& key : Resolve("--required", path)) settings_.requireds.insert(key);
+      for (const FieldKey& key : Resolve("--required", path)) {
+        const auto optional = optionalPaths.find(key);
+        if (optional != optionalPaths.end())
+          throw OptionFailure{"--optional " + optional->second + " and --required " + path +
+                              " both name " + Named(key)};
+        settings_.requireds.insert(key);
+      }
     for (const TypeSetting& setting : options_.types) {
       const std::string option = "--type " + setting.path + "=" + TypeWord(setting.type);
-      for (const FieldKey& key : Resolve("--type", setting.path)) SetType(option, key, setting.type);
+      for (const FieldKey& key : Resolve("--type", setting.path)) SetType(option, key, setting);
     }
   }
 
-  void SetType(const std::string& option, const FieldKey& key, ValueType type) {
+  // As a refusal names a field: "<c> of <b>" or "@id of <b>".
+  std::string Named(const FieldKey& key) const {
+    const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
+    return named + " of <" + Element(key.parent).name.local + ">";
+  }
+
+  void SetType(const std::string& option, const FieldKey& key, const TypeSetting& setting) {
     const ValueKinds* values = nullptr;
     if (key.attribute) {
       for (const AttributeShape& held : Element(key.parent).attributes)
         if (held.name == key.name) values = &held.values;
-      settings_.attributeTypes[key] = type;
+      Claim(option, Named(key), key, settings_.attributeTypes, setting);
     } else {
       const std::size_t element = ChildElement(key);
       const ElementShape& held = Element(element);
       if (held.mixed || (held.isStruct() && held.textHolders == 0))
         throw OptionFailure{option + ": <" + held.name.local + "> holds elements, not a value"};
       values = held.isStruct() ? &held.ownText : &held.wholeText;
-      settings_.elementTypes[element] = type;
+      Claim(option, "<" + held.name.local + ">", element, settings_.elementTypes, setting);
     }
-    if (!values->Fits(type))
+    if (!values->Fits(setting.type))
       throw OptionFailure{option + ": the samples hold a value of " + key.name.local +
-                          " that is no " + TypeWord(type)};
+                          " that is no " + TypeWord(setting.type)};
+  }
+
+  // One value has one type, whichever paths reach it: an element's wherever
+  // it occurs.
+  template <class Key>
+  static void Claim(const std::string& option, const std::string& named, const Key& key,
+                    std::map<Key, TypeSetting>& types, const TypeSetting& setting) {
+    const TypeSetting& earlier = types.emplace(key, setting).first->second;
+    if (earlier.type != setting.type)
+      throw OptionFailure{option + ": --type " + earlier.path + " gives " + named +
+                          " another type, " + TypeWord(earlier.type)};
   }
 
   // ---------------------------------------------------------------- cycles
@@ -372,8 +407,7 @@ class BindingMaker {
   void CheckRequired(const FieldKey& key, bool repeated, std::size_t holders,
                      std::size_t occurrences) const {
     if (!settings_.requireds.count(key)) return;
-    const std::string named = key.attribute ? "@" + key.name.local : "<" + key.name.local + ">";
-    const std::string option = "--required for " + named + " of <" + Element(key.parent).name.local + ">";
+    const std::string option = "--required for " + Named(key);
     if (repeated) throw OptionFailure{option + ": it is a list, which may be empty"};
     if (holders < occurrences)
       throw OptionFailure{option + ": some <" + Element(key.parent).name.local +
@@ -393,8 +427,9 @@ class BindingMaker {
       CheckRequired(key, false, attribute.holders, element.occurrences);
       field.optional = !Required(key, attribute.holders, element.occurrences);
       const auto setting = settings_.attributeTypes.find(key);
-      field.valueType = TypeOf(attribute.values,
-                               setting == settings_.attributeTypes.end() ? nullptr : &setting->second);
+      field.valueType =
+          TypeOf(attribute.values,
+                 setting == settings_.attributeTypes.end() ? nullptr : &setting->second.type);
       fields.push_back(field);
     }
     if (element.mixed) {
@@ -419,8 +454,8 @@ class BindingMaker {
     }
     if (element.textHolders > 0) {
       BoundField field(BoundField::Kind::kText, {});
-      field.optional = element.textHolders < element.occurrences ||
-                       element.occurrences < kRequiredEvidence;
+      field.optional =
+          element.textHolders < element.occurrences || element.occurrences < kRequiredEvidence;
       field.valueType = TypeOf(element.ownText, ElementTypeSetting(index));
       fields.push_back(field);
     }
@@ -429,7 +464,7 @@ class BindingMaker {
 
   const ValueType* ElementTypeSetting(std::size_t element) const {
     const auto setting = settings_.elementTypes.find(element);
-    return setting == settings_.elementTypes.end() ? nullptr : &setting->second;
+    return setting == settings_.elementTypes.end() ? nullptr : &setting->second.type;
   }
 
   // One type for each struct element that the document element reaches, in
@@ -564,7 +599,8 @@ class BindingMaker {
       field->member = scope.Claim(name);
     }
     for (BoundField* field : content)
-      field->member = scope.Claim(field->kind == BoundField::Kind::kText ? kTextMember : kMarkupMember);
+      field->member =
+          scope.Claim(field->kind == BoundField::Kind::kText ? kTextMember : kMarkupMember);
   }
 
   // The first sample's declarations go on the document element; a URI that

@@ -85,6 +85,20 @@ BindingOptions TypeOf(std::string path, ValueType type) {
   return options;
 }
 
+BindingOptions BothOptionalAndRequired(std::string optional, std::string required) {
+  BindingOptions options;
+  options.optionals = {std::move(optional)};
+  options.requireds = {std::move(required)};
+  return options;
+}
+
+BindingOptions TwoTypes(std::string first, ValueType firstType, std::string second,
+                        ValueType secondType) {
+  BindingOptions options;
+  options.types = {{std::move(first), firstType}, {std::move(second), secondType}};
+  return options;
+}
+
 BindingOptions StringsOnly() {
   BindingOptions options;
   options.stringsOnly = true;
@@ -167,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"AttributesAndText",
                   {"<r><p n='1'>x</p><p n='2'/></r>"},
                   "P{@n:int? text:string?} R{p:P[]}"},
+        // An element's own text takes the evidence that its attributes take.
+        ShapeCase{"TextOfThreeOccurrencesIsRequired",
+                  {"<r><p n='1'>x</p><p n='2'>y</p><p n='3'>z</p></r>"},
+                  "P{@n:int text:string} R{p:P[]}"},
+        ShapeCase{"TextOfTwoOccurrencesIsNoEvidence",
+                  {"<r><p n='1'>x</p><p n='2'>y</p></r>"},
+                  "P{@n:int? text:string?} R{p:P[]}"},
         ShapeCase{"WhiteSpaceOnlyTextIsText", {"<r><a> </a></r>"}, "R{a:string?}"},
         ShapeCase{
             "MixedContentIsMarkup", {"<r><p>one <b>two</b></p></r>"}, "P{markup:string} R{p:P?}"},
@@ -233,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r><e a='1'/><e a='2'/><e a='3'/></r>"},
                   "E{@a:int?} R{e:E[]}",
                   Optional("/r/e/@a")},
-        ShapeCase{"RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
+        ShapeCase{"RequiredPathNamesItsLastStepOnly",
+                  {"<r><e><a>1</a></e></r>"},
+                  "E{a:int} R{e:E?}",
+                  Required("/r/e/a")},
+        ShapeCase{
+            "RequiredPathBeyondTheEvidence", {"<r><e>1</e></r>"}, "R{e:int}", Required("/r/e")},
         ShapeCase{"TypeOfAValueElement",
                   {"<r><e>35</e></r>"},
                   "R{e:string?}",
@@ -309,6 +335,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"<r><e>1</e><e>x</e></r>"},
                    TypeOf("/r/e", ValueType::kInt64),
                    "--type /r/e=integer: the samples hold a value of e that is no integer"},
+        // Paths that differ in their text but name one field, or one element's value.
+        OptionCase{"OptionalAndRequiredOfOneFieldByTwoPaths",
+                   {"<r><b><c/></b><x><b><c/></b></x></r>"},
+                   BothOptionalAndRequired("/r/b/c", "/r/x/b/c"),
+                   "--optional /r/b/c and --required /r/x/b/c both name <c> of <b>"},
+        OptionCase{"TwoTypesOfOneValueByTwoPaths",
+                   {"<r><b><c>1</c></b><d><c>2</c></d></r>"},
+                   TwoTypes("/r/b/c", ValueType::kInt64, "/r/d/c", ValueType::kString),
+                   "--type /r/d/c=string: --type /r/b/c gives <c> another type, integer"},
+        OptionCase{"TwoTypesOfOneAttributeByTwoPaths",
+                   {"<r><b a='1'/><x><b a='2'/></x></r>"},
+                   TwoTypes("/r/b/@a", ValueType::kInt64, "/r/x/b/@a", ValueType::kDouble),
+                   "--type /r/x/b/@a=decimal: --type /r/b/@a gives @a of <b> another type, "
+                   "integer"},
         OptionCase{"TypeOfAStruct",
                    {"<r><e><f/></e></r>"},
                    TypeOf("/r/e", ValueType::kString),
@@ -383,8 +423,8 @@ class BindingBaseNameTest : public testing::TestWithParam<BaseNameCase> {};
 TEST_P(BindingBaseNameTest, NamesTheFilesAndTheNamespace) {
   BindingOptions options;
   options.baseName = GetParam().baseName;
-  const Binding binding = MakeBinding(
-      ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}), GetParam().samples, options);
+  const Binding binding = MakeBinding(ReadSampleShapes({{GetParam().samples[0], "<doc-root/>"}}),
+                                      GetParam().samples, options);
   EXPECT_EQ(binding.fileStem, GetParam().fileStem);
   EXPECT_EQ(binding.cppNamespace, GetParam().cppNamespace);
 }
@@ -393,13 +433,16 @@ INSTANTIATE_TEST_SUITE_P(
     Names, BindingBaseNameTest,
     testing::Values(
         BaseNameCase{"Words", {"junit-report.xml"}, "", "JunitReportBinding", "junit_report"},
-        BaseNameCase{"InnerCapitals", {"dir/AndroidManifest.xml"}, "", "AndroidManifestBinding",
+        BaseNameCase{"InnerCapitals",
+                     {"dir/AndroidManifest.xml"},
+                     "",
+                     "AndroidManifestBinding",
                      "AndroidManifest"},
-        BaseNameCase{"FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding",
-                     "orders"},
+        BaseNameCase{
+            "FirstOfSeveral", {"a/orders.xml", "b/orders-2.xml"}, "", "OrdersBinding", "orders"},
         BaseNameCase{"SetByTheOption", {"x.xml"}, "my-feed", "MyFeedBinding", "my_feed"},
-        BaseNameCase{"NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding",
-                     "doc_root"},
+        BaseNameCase{
+            "NoWordsTakeTheDocumentElement", {"---.xml"}, "", "DocRootBinding", "doc_root"},
         BaseNameCase{"Digits", {"3mf.xml"}, "", "3mfBinding", "binding_3mf"}),
     [](const testing::TestParamInfo<BaseNameCase>& info) { return info.param.name; });
 

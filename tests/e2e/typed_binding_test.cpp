@@ -408,6 +408,18 @@ const auto early = sample::ReadEachString<sample::Trkseg>(sample::WriteString(do
     [&](const sample::Trkseg& s) { return ++segments < 1 && s.trkpt.empty(); });
 CHECK(segments == 1);
 CHECK(early.trk.size() == 1 && early.trk[0].trkseg.empty());)"},
+        // A type that a list holds under one parent and an optional under
+        // another: only the records in the list are handed over.
+        TypedCase{"ReadEachLeavesTheRecordOutsideAList",
+                  {"<r><items><item id='1'/></items><item id='3'/></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(std::vector<std::int64_t> ids;
+const auto rest = sample::ReadEach<sample::Item>(argv[1],
+    [&](const sample::Item& i) { ids.push_back(i.id.value()); });
+CHECK(ids == std::vector<std::int64_t>({1}));
+CHECK(rest.items && rest.items->item.empty());
+CHECK(rest.item && rest.item->id == 3);)"},
         // From one file with one dependency, a POM with many and without
         // xsi:schemaLocation.
         TypedCase{"PomOfOneDependencyReadsTheNext",
