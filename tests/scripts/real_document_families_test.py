@@ -5,17 +5,19 @@ family run through the build's generator and compiler.
   usage: real_document_families_test.py SOURCE_DIR BUILD_DIR
 """
 
-import importlib.util
+import importlib.machinery
 import os
 import sys
 import tempfile
+import types
 import unittest
 
 SOURCE_DIR, BUILD_DIR = sys.argv[1:3]
-spec = importlib.util.spec_from_file_location(
+# The script's name holds hyphens, so it is loaded from its path.
+loader = importlib.machinery.SourceFileLoader(
     "check_real_documents", os.path.join(SOURCE_DIR, "scripts", "check-real-documents.py"))
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+checker = types.ModuleType(loader.name)
+loader.exec_module(checker)
 
 
 def write_files(directory, files):
