@@ -82,30 +82,36 @@ bool EndsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 // items over item, entries over entry, children over child, itemList over
-// item: the inner element is a list even where it occurs once. Endings match
-// in either case (ITEMS over ITEM).
-bool IsPluralPair(std::string outer, std::string inner) {
-  if (inner.empty()) return false;
-  const bool capitals = !inner.empty() && inner.back() >= 'A' && inner.back() <= 'Z';
-  if (capitals) {
-    for (std::string* name : {&outer, &inner})
-      for (char& c : *name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+// item: the inner element is a list even where it occurs once. Names in
+// capitals compare without case (ITEMS over ITEM, ITEMLIST over ITEM).
+bool IsPluralPair(const std::string& outerName, const std::string& innerName) {
+  if (innerName.empty()) return false;
+  const bool capitals = innerName.back() >= 'A' && innerName.back() <= 'Z';
+  const auto folded = [capitals](std::string_view text) {
+    return capitals ? AsciiLower(text) : std::string(text);
+  };
+  const std::string outer = folded(outerName);
+  const std::string inner = folded(innerName);
   for (const auto& [plural, singular] : kIrregularPlurals) {
+    const std::size_t stem = inner.size() - std::string_view(singular).size();
     if (EndsWith(inner, singular) && EndsWith(outer, plural) &&
-        outer.size() - std::string_view(plural).size() ==
-            inner.size() - std::string_view(singular).size() &&
-        outer.compare(0, outer.size() - std::string_view(plural).size(), inner, 0,
-                      inner.size() - std::string_view(singular).size()) == 0)
+        outer.size() - std::string_view(plural).size() == stem &&
+        outer.compare(0, stem, inner, 0, stem) == 0)
       return true;
   }
   for (const PluralEnding& ending : kPluralEndings) {
-    if (!EndsWith(inner, ending.singular)) continue;
-    const std::string stem =
-        inner.substr(0, inner.size() - std::string_view(ending.singular).size());
-    if (outer == stem + ending.plural) return true;
+    const std::string singular = folded(ending.singular);
+    if (!EndsWith(inner, singular)) continue;
+    if (outer == inner.substr(0, inner.size() - singular.size()) + folded(ending.plural))
+      return true;
   }
   return false;
 }

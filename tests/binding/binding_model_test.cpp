@@ -139,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<r><entries><entry>1</entry></entries><boxes><box>1</box></boxes>"
                    "<children><child>1</child></children><itemList><item>1</item></itemList>"
                    "<addresses><address>x</address></addresses><people><person>x</person></people>"
-                   "<DATA><DATUM>1</DATUM></DATA></r>"},
+                   "<DATA><DATUM>1</DATUM></DATA><ITEMLIST><ITEM>1</ITEM></ITEMLIST></r>"},
                   "Entries{entry:int[]} Boxes{box:int[]} Children{child:int[]} "
                   "ItemList{item:int[]} Addresses{address:string[]} People{person:string[]} "
-                  "DATA{DATUM:int[]} R{entries:Entries? boxes:Boxes? children:Children? "
-                  "itemList:ItemList? addresses:Addresses? people:People? DATA:DATA?}"},
+                  "DATA{DATUM:int[]} ITEMLIST{ITEM:int[]} R{entries:Entries? boxes:Boxes? "
+                  "children:Children? itemList:ItemList? addresses:Addresses? people:People? "
+                  "DATA:DATA? ITEMLIST:ITEMLIST?}"},
         ShapeCase{"NoPluralNoVector",
                   {"<r><box><boxes>1</boxes></box><list><entry>1</entry></list></r>"},
                   "Box{boxes:int?} List{entry:int?} R{box:Box? list:List?}"},
