@@ -121,15 +121,11 @@ bool IsPluralPair(const std::string& outerName, const std::string& innerName) {
 class Scope {
  public:
   void Take(const std::string& name) { taken_.insert(name); }
-  // With `companion`, the name is also free with it appended, which is taken too.
-  std::string Claim(const std::string& name, const std::string& companion = "") {
+  std::string Claim(const std::string& name) {
     std::string claimed = name;
-    for (int suffix = 2;
-         IsMacroName(claimed) || taken_.count(claimed) || taken_.count(claimed + companion);
-         ++suffix)
+    for (int suffix = 2; IsMacroName(claimed) || taken_.count(claimed); ++suffix)
       claimed = name + "_" + std::to_string(suffix);
     taken_.insert(claimed);
-    taken_.insert(claimed + companion);
     return claimed;
   }
 
