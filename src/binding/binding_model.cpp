@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "model/identifiers.h"
-#include "model/name_forms.h"
 #include "model/parser_name.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "shape/sample_shape.h"
 
-#include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 #include "platform/sax_events.h"
