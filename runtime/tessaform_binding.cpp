@@ -47,10 +47,47 @@ std::string_view View(Name text, int length) {
 
 // ---------------------------------------------------------------- escaping
 
-// In attributes, white space other than the space goes as a character
-// reference, as the parser would turn it into a space; in text a CR would
-// become a line feed.
-void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+// The length of the UTF-8 sequence at `text[i]`, a byte of 0x80 or more,
+// when it encodes a character that XML can hold; 0 when it is not UTF-8
+// (an overlong form, an encoded surrogate, past U+10FFFF, cut short) or
+// U+FFFE or U+FFFF.
+std::size_t XmlCharacterLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() - i < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  const bool held = code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
+                    code != 0xFFFE && code != 0xFFFF;
+  return held ? length : 0;
+}
+
+// Whether a byte below 0x80 is a character that XML can hold.
+bool IsXmlAscii(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; }
+
+constexpr std::size_t kFits = std::string_view::npos;
+
+// Where `text` holds what XML cannot (see XmlCharacterLength), or kFits.
+std::size_t XmlFault(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? (IsXmlAscii(c) ? 1 : 0) : XmlCharacterLength(text, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return kFits;
+}
+
+// Appends `text` escaped, or returns where it holds what XML cannot, having
+// appended some of it; kFits otherwise. In attributes, white space other
+// than the space goes as a character reference, as the parser would turn
+// it into a space; in text a CR would become a line feed.
+std::size_t AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char* reference = nullptr;
@@ -76,10 +113,14 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
       case '\n':
         reference = inAttribute ? "&#10;" : nullptr;
         break;
-      default:
-        if (static_cast<unsigned char>(text[i]) < 0x20)
-          throw WriteError("a control character cannot be written in XML");
+      default: {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80) break;
+        const std::size_t length = c < 0x80 ? 0 : XmlCharacterLength(text, i);
+        if (length == 0) return i;
+        i += length - 1;
         break;
+      }
     }
     if (!reference) continue;
     out.append(text.data() + plain, i - plain);
@@ -87,6 +128,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     plain = i + 1;
   }
   out.append(text.data() + plain, text.size() - plain);
+  return kFits;
 }
 
 // ---------------------------------------------------------------- values
@@ -273,6 +315,7 @@ class Reader : public SaxEvents {
   void Pop();
   void Characters(std::string_view text, bool isCdata);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
+  void AppendInMarkup(std::string_view text, bool inAttribute);
 
   InternedType* Intern(const TypeTable* table);
   Name Lookup(const char* name);
@@ -540,8 +583,7 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
     text_ += ' ';
     appendName(attributes[1], attributes[0]);
     text_ += "=\"";
-    AppendEscaped(text_, View(attributes[3], static_cast<int>(attributes[4] - attributes[3])),
-                  true);
+    AppendInMarkup(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])), true);
     text_ += '"';
   }
   text_ += '>';
@@ -565,7 +607,7 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
   text_ += prefix ? " xmlns:" : " xmlns";
   text_ += name;
   text_ += "=\"";
-  AppendEscaped(text_, value, true);
+  AppendInMarkup(value, true);
   text_ += '"';
   markupScope_.emplace_back(name, value);
 }
@@ -682,13 +724,18 @@ void Reader::Characters(std::string_view text, bool isCdata) {
   if (asMarkup && isCdata) {
     ((text_ += "<![CDATA[") += text) += "]]>";
   } else if (asMarkup) {
-    AppendEscaped(text_, text, false);
+    AppendInMarkup(text, false);
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
   } else if (options_.rejectUnknown && frame.kind == FrameKind::kStruct && !IsBlankText(text)) {
     throw Error("unexpected text " + Quoted(text));
   }
   BoundText(text_.size());
+}
+
+// What libxml2 hands over is XML's, so that this holds but for a fault of its own.
+void Reader::AppendInMarkup(std::string_view text, bool inAttribute) {
+  if (AppendEscaped(text_, text, inAttribute) != kFits) throw Error("markup that XML cannot hold");
 }
 
 // Comments and instructions are kept in markup only.
@@ -759,12 +806,12 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
 
 namespace {
 
-// XML has no number for what is not finite, and the reader would refuse it.
+// XML has no number for what is not finite, and the reader would refuse
+// it: such a number gives no text.
 std::string_view Formatted(char (&buffer)[32], const Decimal& value) {
   const std::string_view spelling = value.spelling();
   if (!spelling.empty()) return spelling;
-  if (!std::isfinite(value.value()))
-    throw WriteError("a number that is not finite cannot be written");
+  if (!std::isfinite(value.value())) return {};
   return WrittenText(buffer, value.value());
 }
 
@@ -782,6 +829,7 @@ void XmlWriter::Open(std::string_view qualifiedName, std::string_view uri) {
   EndStartTag();
   if (depth_ > 0) NewLine();
   (out_ += '<') += qualifiedName;
+  names_.push_back(qualifiedName);
   inStartTag_ = true;
   hasText_ = false;
   ++depth_;
@@ -793,14 +841,14 @@ void XmlWriter::Namespace(std::string_view prefix, std::string_view uri) {
   out_ += " xmlns";
   if (!prefix.empty()) (out_ += ':') += prefix;
   out_ += "=\"";
-  AppendEscaped(out_, uri, true);
+  Append(uri, true, "xmlns");
   out_ += '"';
   if (prefix.empty()) defaults_.push_back({depth_, std::string(uri)});
 }
 
 void XmlWriter::Attribute(std::string_view qualifiedName, std::string_view value) {
   ((out_ += ' ') += qualifiedName) += "=\"";
-  AppendEscaped(out_, value, true);
+  Append(value, true, qualifiedName);
   out_ += '"';
 }
 
@@ -819,12 +867,12 @@ void XmlWriter::Attribute(std::string_view qualifiedName, std::int64_t value) {
 
 void XmlWriter::Attribute(std::string_view qualifiedName, const Decimal& value) {
   char buffer[32];
-  Attribute(qualifiedName, Formatted(buffer, value));
+  Attribute(qualifiedName, Number(buffer, value, qualifiedName));
 }
 
 void XmlWriter::Text(std::string_view value) {
   EndStartTag();
-  AppendEscaped(out_, value, false);
+  Append(value, false, {});
   hasText_ = true;
 }
 
@@ -839,10 +887,12 @@ void XmlWriter::Text(std::int64_t value) {
 
 void XmlWriter::Text(const Decimal& value) {
   char buffer[32];
-  Text(Formatted(buffer, value));
+  Text(Number(buffer, value, {}));
 }
 
 void XmlWriter::Markup(std::string_view markup) {
+  const std::size_t fault = XmlFault(markup);
+  if (fault != kFits) Refuse({}, fault);
   EndStartTag();
   out_ += markup;
   hasText_ = true;
@@ -850,6 +900,7 @@ void XmlWriter::Markup(std::string_view markup) {
 
 void XmlWriter::Close(std::string_view qualifiedName) {
   if (!defaults_.empty() && defaults_.back().depth == depth_) defaults_.pop_back();
+  names_.pop_back();
   --depth_;
   if (inStartTag_) {
     out_ += "/>";
@@ -860,6 +911,31 @@ void XmlWriter::Close(std::string_view qualifiedName) {
   inStartTag_ = false;
   hasText_ = false;
   if (depth_ == 0) out_ += '\n';
+}
+
+void XmlWriter::Append(std::string_view value, bool inAttribute, std::string_view attribute) {
+  const std::size_t fault = AppendEscaped(out_, value, inAttribute);
+  if (fault != kFits) Refuse(attribute, fault);
+}
+
+std::string_view XmlWriter::Number(char (&buffer)[32], const Decimal& value,
+                                   std::string_view attribute) const {
+  const std::string_view text = Formatted(buffer, value);
+  if (text.empty()) Refuse(attribute, "a number that is not finite, which XML cannot hold");
+  return text;
+}
+
+void XmlWriter::Refuse(std::string_view attribute, std::size_t fault) const {
+  Refuse(attribute, "bytes that are not UTF-8, or a character that XML cannot hold, at byte " +
+                        std::to_string(fault));
+}
+
+// Names the element, or its attribute, whose value XML cannot hold.
+void XmlWriter::Refuse(std::string_view attribute, const std::string& why) const {
+  std::string path;
+  for (std::string_view name : names_) (path += '/') += name;
+  if (!attribute.empty()) (path += "/@") += attribute;
+  throw WriteError("cannot write " + path + ": " + why);
 }
 
 void XmlWriter::EndStartTag() {

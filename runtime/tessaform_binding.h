@@ -169,7 +169,10 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
 
 // Builds a document as text: UTF-8 with an XML declaration, each element on
 // a line of its own, indented by two spaces; an element with text or markup
-// holds it on its line. Every value is escaped as it must be.
+// holds it on its line. Every value is escaped as it must be; one that XML
+// cannot hold (bytes that are not UTF-8, a control character, U+FFFE, a
+// number that is not finite) is a WriteError that names its element's path,
+// or its attribute's. Names given to Open must outlive the element.
 class XmlWriter {
  public:
   XmlWriter();
@@ -203,6 +206,12 @@ class XmlWriter {
   const std::string& Document() const { return out_; }
 
  private:
+  // Appends the value escaped, or refuses it where XML cannot hold it.
+  void Append(std::string_view value, bool inAttribute, std::string_view attribute);
+  std::string_view Number(char (&buffer)[32], const Decimal& value,
+                          std::string_view attribute) const;
+  [[noreturn]] void Refuse(std::string_view attribute, std::size_t fault) const;
+  [[noreturn]] void Refuse(std::string_view attribute, const std::string& why) const;
   void EndStartTag();
   void NewLine();
   std::string_view DefaultNamespace() const;
@@ -215,6 +224,8 @@ class XmlWriter {
 
   std::string out_;
   std::vector<DefaultDeclaration> defaults_;  // the innermost last
+  // Of the open elements, as the generated code names them: its literals.
+  std::vector<std::string_view> names_;
   int depth_ = 0;
   bool inStartTag_ = false;
   bool hasText_ = false;

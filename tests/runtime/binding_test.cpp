@@ -591,13 +591,58 @@ TEST(BindingWriteTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"orders.xml"});
 }
 
+std::string WriteErrorOf(const Orders& document) {
+  try {
+    orders::WriteString(document);
+  } catch (const tessaform::WriteError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// What XML cannot hold is refused, naming where it is, before any file is
+// touched; what it can hold reads back as it was.
 TEST(BindingWriteTest, RefusesWhatXmlCannotHold) {
+  const std::string notXml = "bytes that are not UTF-8, or a character that XML cannot hold";
+  const std::pair<std::string, std::string> customers[] = {
+      {std::string("a\0b", 3), notXml + ", at byte 1"},
+      {"a\x1b", notXml + ", at byte 1"},
+      {"\xff", notXml + ", at byte 0"},
+      {"ab\xc0\xaf", notXml + ", at byte 2"},        // an overlong '/'
+      {"\xe0\x80\xaf", notXml + ", at byte 0"},      // overlong again
+      {"x\xed\xa0\x80", notXml + ", at byte 1"},     // a surrogate
+      {"\xef\xbf\xbe", notXml + ", at byte 0"},      // U+FFFE
+      {"\xef\xbf\xbf", notXml + ", at byte 0"},      // U+FFFF
+      {"\xf4\x90\x80\x80", notXml + ", at byte 0"},  // past U+10FFFF
+      {"a\xe2\x82", notXml + ", at byte 1"},         // cut short
+      {"\xc3(", notXml + ", at byte 0"},             // no continuation
+      {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd \xf4\x8f\xbf\xbf \t\r\n", ""}};
+  for (const auto& [customer, why] : customers) {
+    Orders document = FixtureOrders();
+    document.order[0].customer = customer;
+    const std::string error = WriteErrorOf(document);
+    EXPECT_EQ(error, why.empty() ? "" : "cannot write /orders/order/customer: " + why) << customer;
+    if (why.empty()) {
+      EXPECT_EQ(orders::ReadString(orders::WriteString(document)), document);
+    }
+  }
   Orders document = FixtureOrders();
-  document.order[0].amount = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(orders::WriteString(document), tessaform::WriteError);
+  document.order[1].status = "\xff";
+  EXPECT_EQ(WriteErrorOf(document),
+            "cannot write /orders/order/@status: " + notXml + ", at byte 0");
+  notes::Notes notes = notes::ReadString("<notes><note urgent='true'>a <b>b</b></note></notes>");
+  notes.note[0].markup = "a <b>\xc3</b>";
+  try {
+    notes::WriteString(notes);
+    ADD_FAILURE() << "markup that is not UTF-8 was written";
+  } catch (const tessaform::WriteError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write /notes/note: " + notXml + ", at byte 5");
+  }
   document = FixtureOrders();
-  document.order[0].customer = std::string("a\0b", 3);
-  EXPECT_THROW(orders::WriteString(document), tessaform::WriteError);
+  document.order[0].amount = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(WriteErrorOf(document),
+            "cannot write /orders/order/amount: a number that is not finite, which XML cannot "
+            "hold");
 }
 
 // A failed write leaves the previous file and no temporary file.
