@@ -3,6 +3,7 @@
 // samples, which hold markup and a bool.
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -643,6 +645,39 @@ TEST(BindingWriteTest, RefusesWhatXmlCannotHold) {
   EXPECT_EQ(WriteErrorOf(document),
             "cannot write /orders/order/amount: a number that is not finite, which XML cannot "
             "hold");
+}
+
+// Whether libxml2 takes `text` as the content of an element, with only the
+// characters that markup would take for its own escaped.
+bool LibxmlTakes(const std::string& text) {
+  std::string xml = "<r>";
+  for (char c : text) xml += c == '<' ? "&lt;" : c == '&' ? "&amp;" : std::string(1, c);
+  xml += "</r>";
+  xmlDocPtr document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                                     XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+  xmlFreeDoc(document);
+  return document != nullptr;
+}
+
+// The writer refuses a text exactly where libxml2 would refuse the document
+// that holds it, on random texts of the bytes where UTF-8 and XML draw lines.
+TEST(BindingWriteTest, RefusesWhatLibxml2Refuses) {
+  const unsigned char edges[] = {0x00, 0x09, 0x0a, 0x0d, 0x1f, 'a',  0x7f, 0x80, 0x8f, 0x90,
+                                 0x9f, 0xa0, 0xaf, 0xbe, 0xbf, 0xc0, 0xc1, 0xc2, 0xc3, 0xdf,
+                                 0xe0, 0xe2, 0xed, 0xee, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+  std::mt19937 random(20270101);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string text;
+    for (std::size_t length = 1 + random() % 4; text.size() < length;)
+      text += static_cast<char>(edges[random() % sizeof edges]);
+    Orders document = FixtureOrders();
+    document.order[0].customer = text;
+    const bool written = WriteErrorOf(document).empty();
+    EXPECT_EQ(written, LibxmlTakes(text)) << testing::PrintToString(text);
+    if (written) {
+      EXPECT_EQ(orders::ReadString(orders::WriteString(document)).order[0].customer, text);
+    }
+  }
 }
 
 // A failed write leaves the previous file and no temporary file.
