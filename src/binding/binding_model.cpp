@@ -686,8 +686,9 @@ bool IsNamespaceName(const std::string& name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = name.find("::", start);
-    const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || StartsWithDigit(part) || MacroSafeIdentifier(part) != part) return false;
+    const std::string nested = name.substr(start, end == std::string::npos ? end : end - start);
+    if (nested.empty() || StartsWithDigit(nested) || MacroSafeIdentifier(nested) != nested)
+      return false;
     if (end == std::string::npos) return true;
     start = end + 2;
   }

@@ -53,37 +53,39 @@ std::string BaseNameFault(const std::string& name) {
          "and . only";
 }
 
-std::string NamespacePartFault(const std::string& part) {
-  if (part.empty()) return "has an empty part";
-  if (IsAsciiDigit(part.front())) return "has the part " + part + ", which starts with a digit";
-  const std::string safe = MacroSafeIdentifier(part);
-  if (safe == part) return "";
-  if (safe == part + "_")
-    return "has the part " + part + ", which is a C++ keyword or a name that its headers take";
-  return "has the part " + part + ", which is no C++ identifier";
+// Why one of the names that "::" separates cannot name a namespace, or "".
+std::string NestedNameFault(const std::string& nested) {
+  if (nested.empty()) return "has an empty name before or after ::";
+  if (IsAsciiDigit(nested.front()))
+    return "holds the name " + nested + ", which starts with a digit";
+  const std::string safe = MacroSafeIdentifier(nested);
+  if (safe == nested) return "";
+  if (safe == nested + "_")
+    return "holds the name " + nested + ", which is a C++ keyword or a name that its headers take";
+  return "holds the name " + nested + ", which is no C++ identifier";
 }
 
 std::vector<std::string> Split(const std::string& text, std::string_view separator) {
-  std::vector<std::string> parts;
+  std::vector<std::string> pieces;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
        start = end + separator.size()) {
-    parts.push_back(text.substr(start, end - start));
+    pieces.push_back(text.substr(start, end - start));
   }
-  parts.push_back(text.substr(start));
-  return parts;
+  pieces.push_back(text.substr(start));
+  return pieces;
 }
 
 // Why IsNamespaceName refuses `name`.
 std::string NamespaceFault(const std::string& name) {
-  const std::vector<std::string> parts = Split(name, "::");
-  const std::string& first = parts.front();
+  const std::vector<std::string> names = Split(name, "::");
+  const std::string& first = names.front();
   if (first == "std" || first == "tessaform")
     return "begins with " + first + ", a namespace that the generated code uses";
   if (IsCGlobalName(first))
     return "begins with " + first + ", which the C headers declare in the global namespace";
-  for (const std::string& part : parts) {
-    const std::string fault = NamespacePartFault(part);
+  for (const std::string& nested : names) {
+    const std::string fault = NestedNameFault(nested);
     if (!fault.empty()) return fault;
   }
   // Only for a rule of IsNamespaceName that the ones above do not tell.

@@ -371,23 +371,25 @@ INSTANTIATE_TEST_SUITE_P(
                            "declare in the global namespace"),
                    1},
         AnswerCase{"NamespaceWithAnEmptyPart", Typed({"--namespace", "shop::::orders"}),
-                   Refusal("--namespace shop::::orders has an empty part"), 1},
+                   Refusal("--namespace shop::::orders has an empty name before or after ::"), 1},
         AnswerCase{"NamespaceEndingInColons", Typed({"--namespace", "shop::"}),
-                   Refusal("--namespace shop:: has an empty part"), 1},
+                   Refusal("--namespace shop:: has an empty name before or after ::"), 1},
         AnswerCase{"NamespaceStartingWithADigit", Typed({"--namespace", "shop::2nd"}),
-                   Refusal("--namespace shop::2nd has the part 2nd, which starts with a digit"), 1},
-        AnswerCase{"NamespaceThatIsAKeyword", Typed({"--namespace", "shop::class"}),
-                   Refusal("--namespace shop::class has the part class, which is a C++ keyword or "
-                           "a name that its headers take"),
+                   Refusal("--namespace shop::2nd holds the name 2nd, which starts with a digit"),
                    1},
         AnswerCase{
+            "NamespaceThatIsAKeyword", Typed({"--namespace", "shop::class"}),
+            Refusal("--namespace shop::class holds the name class, which is a C++ keyword or "
+                    "a name that its headers take"),
+            1},
+        AnswerCase{
             "NamespaceThatIsAMacro", Typed({"--namespace", "EOF"}),
-            Refusal("--namespace EOF has the part EOF, which is a C++ keyword or a name that "
+            Refusal("--namespace EOF holds the name EOF, which is a C++ keyword or a name that "
                     "its headers take"),
             1},
-        AnswerCase{"NamespaceThatIsNoIdentifier", Typed({"--namespace", "my-shop"}),
-                   Refusal("--namespace my-shop has the part my-shop, which is no C++ identifier"),
-                   1}),
+        AnswerCase{
+            "NamespaceThatIsNoIdentifier", Typed({"--namespace", "my-shop"}),
+            Refusal("--namespace my-shop holds the name my-shop, which is no C++ identifier"), 1}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 TEST(HelpTest, NamesEveryOptionWithoutReadingTheSample) {

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                            dir.Write("orders.xml", kOrders);
                            return Args({"--typed", "--namespace", "my-ns", "orders.xml"});
                          },
-                         "tessaform: --namespace my-ns has the part my-ns, which is no C++ "
+                         "tessaform: --namespace my-ns holds the name my-ns, which is no C++ "
                          "identifier (tessaform --help lists the options)\n",
                          1,
                          {}},
