@@ -15,6 +15,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/sax_events.h"
+#include "platform/utf8_text.h"
 #include "platform/xml_stream.h"
 
 namespace tessaform {
@@ -48,23 +49,12 @@ std::string_view View(Name text, int length) {
 // ---------------------------------------------------------------- escaping
 
 // The length of the UTF-8 sequence at `text[i]`, a byte of 0x80 or more,
-// when it encodes a character that XML can hold; 0 when it is not UTF-8
-// (an overlong form, an encoded surrogate, past U+10FFFF, cut short) or
-// U+FFFE or U+FFFF.
+// when it encodes a character that XML can hold; 0 when it is not
+// well-formed UTF-8 or is U+FFFE or U+FFFF.
 std::size_t XmlCharacterLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() - i < length) return 0;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  const bool held = code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
-                    code != 0xFFFE && code != 0xFFFF;
-  return held ? length : 0;
+  std::uint32_t code = 0;
+  const std::size_t length = DecodeUtf8Sequence(text, i, code);
+  return code == 0xFFFE || code == 0xFFFF ? 0 : length;
 }
 
 // Whether a byte below 0x80 is a character that XML can hold.

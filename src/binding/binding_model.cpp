@@ -7,6 +7,7 @@
 
 #include "model/identifiers.h"
 #include "model/parser_name.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -30,19 +31,28 @@ bool StartsWithDigit(const std::string& name) {
   return !name.empty() && name[0] >= '0' && name[0] <= '9';
 }
 
-// order-item, order_item and orderItem give OrderItem. Letters beyond ASCII
-// stay as they are.
-std::string PascalCase(const std::string& name) {
+// The words of a name, letters and digits (and bytes beyond ASCII), each
+// raised at its first letter: junit-report gives JunitReport. Letters
+// beyond ASCII stay as they are.
+std::string WordsInPascalCase(const std::string& name) {
   std::string pascal;
   bool wordStart = true;
   for (char c : name) {
-    if (c == '-' || c == '_' || c == '.') {
+    const bool inWord = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || IsAsciiLower(c) ||
+                        static_cast<unsigned char>(c) >= 0x80;
+    if (!inWord) {
       wordStart = true;
       continue;
     }
     pascal += wordStart && IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
     wordStart = false;
   }
+  return pascal;
+}
+
+// A type's name: order-item, order_item and orderItem give OrderItem.
+std::string PascalCase(const std::string& name) {
+  const std::string pascal = WordsInPascalCase(name);
   if (pascal.empty()) return "Element";
   return StartsWithDigit(pascal) ? "_" + pascal : pascal;
 }
@@ -80,13 +90,6 @@ bool EndsWith(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 // items over item, entries over entry, children over child, itemList over
 // item: the inner element is a list even where it occurs once. Names in
 // capitals compare without case (ITEMS over ITEM, ITEMLIST over ITEM).
@@ -94,7 +97,7 @@ bool IsPluralPair(const std::string& outerName, const std::string& innerName) {
   if (innerName.empty()) return false;
   const bool capitals = innerName.back() >= 'A' && innerName.back() <= 'Z';
   const auto folded = [capitals](std::string_view text) {
-    return capitals ? AsciiLower(text) : std::string(text);
+    return capitals ? Utf8LowerCase(text) : std::string(text);
   };
   const std::string outer = folded(outerName);
   const std::string inner = folded(innerName);
@@ -695,24 +698,6 @@ bool IsNamespaceName(const std::string& name) {
 }
 
 namespace {
-
-// The words of a name, letters and digits (and bytes beyond ASCII), each
-// raised at its first letter: junit-report gives JunitReport.
-std::string WordsInPascalCase(const std::string& name) {
-  std::string pascal;
-  bool wordStart = true;
-  for (char c : name) {
-    const bool inWord = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || IsAsciiLower(c) ||
-                        static_cast<unsigned char>(c) >= 0x80;
-    if (!inWord) {
-      wordStart = true;
-      continue;
-    }
-    pascal += wordStart && IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-    wordStart = false;
-  }
-  return pascal;
-}
 
 // The namespace that a base name gives, when none is set.
 std::string NamespaceOf(const std::string& base) {
