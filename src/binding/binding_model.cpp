@@ -676,6 +676,16 @@ class BindingMaker {
   Binding binding_;
 };
 
+std::string NestedNameFault(const std::string& nested) {
+  if (nested.empty()) return "has an empty name before or after ::";
+  if (StartsWithDigit(nested)) return "holds the name " + nested + ", which starts with a digit";
+  const std::string safe = MacroSafeIdentifier(nested);
+  if (safe == nested) return "";
+  if (safe == nested + "_")
+    return "holds the name " + nested + ", which is a C++ keyword or a name that its headers take";
+  return "holds the name " + nested + ", which is no C++ identifier";
+}
+
 // The namespaces that the generated code itself uses, and names of the
 // global namespace that the C headers take.
 bool IsTakenNamespace(const std::string& name) {
@@ -684,18 +694,25 @@ bool IsTakenNamespace(const std::string& name) {
 
 }  // namespace
 
-bool IsNamespaceName(const std::string& name) {
-  if (IsTakenNamespace(name.substr(0, name.find("::")))) return false;
-  std::size_t start = 0;
-  for (;;) {
+// Why a name cannot be the binding's namespace, or "", by the nested names
+// that "::" separates.
+std::string NamespaceNameFault(const std::string& name) {
+  const std::string first = name.substr(0, name.find("::"));
+  if (IsTakenNamespace(first))
+    return "begins with " + first +
+           (IsCGlobalName(first) ? ", which the C headers declare in the global namespace"
+                                 : ", a namespace that the generated code uses");
+  for (std::size_t start = 0;;) {
     const std::size_t end = name.find("::", start);
     const std::string nested = name.substr(start, end == std::string::npos ? end : end - start);
-    if (nested.empty() || StartsWithDigit(nested) || MacroSafeIdentifier(nested) != nested)
-      return false;
-    if (end == std::string::npos) return true;
+    const std::string fault = NestedNameFault(nested);
+    if (!fault.empty()) return fault;
+    if (end == std::string::npos) return "";
     start = end + 2;
   }
 }
+
+bool IsNamespaceName(const std::string& name) { return NamespaceNameFault(name).empty(); }
 
 namespace {
 

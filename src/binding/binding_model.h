@@ -78,3 +78,6 @@ Binding MakeBinding(const SampleShape& shape, const std::vector<std::string>& sa
 
 // Whether `name` can be a C++ namespace, nested with "::" or not.
 bool IsNamespaceName(const std::string& name);
+// Why IsNamespaceName refuses `name`, in the words of a refusal
+// ("holds the name 2nd, which starts with a digit"), or "".
+std::string NamespaceNameFault(const std::string& name);

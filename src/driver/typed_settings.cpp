@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/identifiers.h"
 
 namespace {
 
@@ -53,18 +52,6 @@ std::string BaseNameFault(const std::string& name) {
          "and . only";
 }
 
-// Why one of the names that "::" separates cannot name a namespace, or "".
-std::string NestedNameFault(const std::string& nested) {
-  if (nested.empty()) return "has an empty name before or after ::";
-  if (IsAsciiDigit(nested.front()))
-    return "holds the name " + nested + ", which starts with a digit";
-  const std::string safe = MacroSafeIdentifier(nested);
-  if (safe == nested) return "";
-  if (safe == nested + "_")
-    return "holds the name " + nested + ", which is a C++ keyword or a name that its headers take";
-  return "holds the name " + nested + ", which is no C++ identifier";
-}
-
 std::vector<std::string> Split(const std::string& text, std::string_view separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -74,22 +61,6 @@ std::vector<std::string> Split(const std::string& text, std::string_view separat
   }
   pieces.push_back(text.substr(start));
   return pieces;
-}
-
-// Why IsNamespaceName refuses `name`.
-std::string NamespaceFault(const std::string& name) {
-  const std::vector<std::string> names = Split(name, "::");
-  const std::string& first = names.front();
-  if (first == "std" || first == "tessaform")
-    return "begins with " + first + ", a namespace that the generated code uses";
-  if (IsCGlobalName(first))
-    return "begins with " + first + ", which the C headers declare in the global namespace";
-  for (const std::string& nested : names) {
-    const std::string fault = NestedNameFault(nested);
-    if (!fault.empty()) return fault;
-  }
-  // Only for a rule of IsNamespaceName that the ones above do not tell.
-  return "is no C++ namespace name of the binding's own";
 }
 
 // Why `step`, the attribute's '@' taken off, is not a local name.
@@ -155,8 +126,8 @@ std::string SetBaseName(BindingOptions& options, const std::string& name) {
 
 // An empty name leaves the namespace to the base name.
 std::string SetNamespace(BindingOptions& options, const std::string& name) {
-  if (!name.empty() && !IsNamespaceName(name))
-    return Subject("--namespace", name) + " " + NamespaceFault(name);
+  const std::string fault = name.empty() ? "" : NamespaceNameFault(name);
+  if (!fault.empty()) return Subject("--namespace", name) + " " + fault;
   options.cppNamespace = name;
   return "";
 }
