@@ -3,7 +3,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_replace.h"
 #include "platform/sax_events.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_stream.h"
+#include "kept_content.h"
+#include "xml_text.h"
 
 namespace tessaform {
 namespace {
@@ -44,81 +45,6 @@ using Name = const xmlChar*;
 std::string_view View(Name text) { return reinterpret_cast<const char*>(text); }
 std::string_view View(Name text, int length) {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
-}
-
-// ---------------------------------------------------------------- escaping
-
-// The length of the UTF-8 sequence at `text[i]`, a byte of 0x80 or more,
-// when it encodes a character that XML can hold; 0 when it is not
-// well-formed UTF-8 or is U+FFFE or U+FFFF.
-std::size_t XmlCharacterLength(std::string_view text, std::size_t i) {
-  std::uint32_t code = 0;
-  const std::size_t length = DecodeUtf8Sequence(text, i, code);
-  return code == 0xFFFE || code == 0xFFFF ? 0 : length;
-}
-
-// Whether a byte below 0x80 is a character that XML can hold.
-bool IsXmlAscii(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; }
-
-constexpr std::size_t kFits = std::string_view::npos;
-
-// Where `text` holds what XML cannot (see XmlCharacterLength), or kFits.
-std::size_t XmlFault(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? (IsXmlAscii(c) ? 1 : 0) : XmlCharacterLength(text, i);
-    if (length == 0) return i;
-    i += length;
-  }
-  return kFits;
-}
-
-// Appends `text` escaped, or returns where it holds what XML cannot, having
-// appended some of it; kFits otherwise. In attributes, white space other
-// than the space goes as a character reference, as the parser would turn
-// it into a space; in text a CR would become a line feed.
-std::size_t AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* reference = nullptr;
-    switch (text[i]) {
-      case '&':
-        reference = "&amp;";
-        break;
-      case '<':
-        reference = "&lt;";
-        break;
-      case '>':
-        reference = "&gt;";
-        break;
-      case '\r':
-        reference = "&#13;";
-        break;
-      case '"':
-        reference = inAttribute ? "&quot;" : nullptr;
-        break;
-      case '\t':
-        reference = inAttribute ? "&#9;" : nullptr;
-        break;
-      case '\n':
-        reference = inAttribute ? "&#10;" : nullptr;
-        break;
-      default: {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80) break;
-        const std::size_t length = c < 0x80 ? 0 : XmlCharacterLength(text, i);
-        if (length == 0) return i;
-        i += length - 1;
-        break;
-      }
-    }
-    if (!reference) continue;
-    out.append(text.data() + plain, i - plain);
-    out += reference;
-    plain = i + 1;
-  }
-  out.append(text.data() + plain, text.size() - plain);
-  return kFits;
 }
 
 // ---------------------------------------------------------------- values
@@ -221,6 +147,7 @@ struct InternedType {
   const TypeTable* table = nullptr;
   std::vector<Name> localNames;
   std::vector<Name> uris;                 // null for no namespace
+  std::vector<Name> prefixes;             // as the samples write them; null for none
   std::vector<InternedType*> fieldTypes;  // of struct elements, once met
   const FieldTable* content = nullptr;    // the kText or kMarkup field
 };
@@ -228,8 +155,9 @@ struct InternedType {
 enum class FrameKind : std::uint8_t {
   kStruct,
   kValue,        // a child element whose text is a value
-  kMarkupChild,  // an element inside a kMarkup field, written back as text
-  kSkipped,      // unknown, with all it holds
+  kUnknown,      // an element that the binding does not know, kept as markup
+  kMarkupChild,  // an element inside a kMarkup field or a kUnknown, kept as text
+  kSkipped,      // inside a value, with all it holds
 };
 
 // An open element.
@@ -241,9 +169,17 @@ struct Frame {
   const FieldTable* field;  // of a value, or the field a struct fills; null for the root
   void* object;             // the struct; for a value, the struct that holds it
   std::size_t textStart;    // where this element's text or markup begins in the buffer
+  std::size_t contentStart;  // of markup, where what its start tag holds begins
   std::size_t countStart;   // where its fields' counts begin
   std::size_t cursor;       // the field to try first: the one matched last
   std::size_t scopeStart;   // where its namespace declarations in markup begin
+  std::size_t injectionStart;  // where the declarations its markup leans on begin
+  // Of a struct: the element field met last while its children come in
+  // the fields' order, and what it keeps once it keeps anything.
+  std::uint32_t lastField;
+  KeptContent* kept;
+  TagForm* form;  // of a value, once its tag keeps anything
+  bool inText;    // of a struct, its last child is a text of `kept`
   // Of a struct, where its start tag ends as libxml2 tells it: at the
   // tag's '>'. What the element lacks is told there, where the fix goes.
   TextPosition start;
@@ -251,9 +187,47 @@ struct Frame {
 
 // Content kept as written: that of a kMarkup field, or inside it.
 bool HoldsMarkup(const Frame& frame) {
-  return frame.kind == FrameKind::kMarkupChild ||
+  return frame.kind == FrameKind::kMarkupChild || frame.kind == FrameKind::kUnknown ||
          (frame.kind == FrameKind::kStruct && frame.type->content &&
           frame.type->content->kind == FieldTable::kMarkup);
+}
+
+// Whether the element that libxml2 has just ended was written <a/>: its
+// end comes right after the "/>".
+bool EndedAsEmptyTag(xmlParserCtxtPtr parser) {
+  const xmlParserInputPtr input = parser->input;
+  return input && input->cur - input->base >= 2 && input->cur[-1] == '>' &&
+         input->cur[-2] == '/';
+}
+
+// The XML declaration of the document, as the writer writes one: in
+// UTF-8, with the document's version and standalone; empty when the
+// document has none.
+std::string XmlDeclaration(xmlParserCtxtPtr parser) {
+#if LIBXML_VERSION >= 21400
+  const int standalone = xmlCtxtGetStandalone(parser);
+  const xmlChar* version = xmlCtxtGetVersion(parser);
+  const xmlChar* encoding = xmlCtxtGetDeclaredEncoding(parser);
+#else
+  const int standalone = parser->standalone;
+  const xmlChar* version = parser->version;
+  // libxml2 2.9 keeps a declared UTF-8 or UTF-16 apart from the others.
+  const xmlChar* encoding =
+      parser->encoding ? parser->encoding : parser->input ? parser->input->encoding : nullptr;
+#endif
+  if (standalone == -1) return {};  // libxml2's mark of no declaration
+  std::string declaration = "<?xml version=\"";
+  declaration += version ? View(version) : "1.0";
+  declaration += '"';
+  if (encoding) {
+    const std::string_view declared = View(encoding);
+    std::string lowered(declared);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool utf8 = lowered == "utf-8" || lowered == "utf8";
+    ((declaration += " encoding=\"") += utf8 ? declared : "UTF-8") += '"';
+  }
+  if (standalone >= 0) declaration += standalone ? " standalone=\"yes\"" : " standalone=\"no\"";
+  return declaration + "?>";
 }
 
 // The state of one read; libxml2's callbacks reach it through the parser's
@@ -267,7 +241,9 @@ class Reader : public SaxEvents {
         rootObject_(object),
         options_(options),
         stream_(stream),
-        expectedBytes_(expectedBytes) {}
+        expectedBytes_(expectedBytes) {
+    if (options_.report) *options_.report = ReadReport{};
+  }
   ~Reader() {
     if (dict_) xmlDictFree(dict_);
   }
@@ -287,28 +263,46 @@ class Reader : public SaxEvents {
   void Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri, int namespaceCount,
              const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
   void StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
-                            int attributeCount, const xmlChar** attributes);
-  void StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
-                  const xmlChar** attributes);
+                            int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                            const xmlChar** attributes);
+  void StartChild(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
+                  const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
+  void StartUnknown(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
+                    const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
   void StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
-                        const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
+                        const xmlChar** namespaces, int attributeCount, const xmlChar** attributes,
+                        FrameKind kind);
   void DeclareInMarkup(Name prefix, Name uri, bool written);
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
   void Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field, void* object);
   void MakeRoom(const FieldTable& field, void* object, std::size_t size) const;
   void ReadAttributes(Frame& frame, int count, const xmlChar** attributes);
-  void Unknown(const char* what, std::string_view name);
-  void End();
-  void EndStruct(const Frame& frame);
+  void KeepAttribute(Frame& frame, const xmlChar* const* attribute);
+  void KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
+               const xmlChar** namespaces);
+  void End(xmlParserCtxtPtr parser);
+  void EndStruct(Frame& frame);
   void EndValue(const Frame& frame);
+  void EndUnknown(const Frame& frame);
+  void CloseInMarkup(const Frame& frame, xmlParserCtxtPtr parser);
+  void KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser);
   void Pop();
   void Characters(std::string_view text, bool isCdata);
+  void KeepText(Frame& frame, std::string_view text, bool isCdata);
+  void EndText(Frame& frame);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
   void AppendInMarkup(std::string_view text, bool inAttribute);
+  CapturedMarkup TakeCapture(const Frame& frame);
+
+  KeptContent& Keep(Frame& frame);
+  TagForm& FormOf(Frame& frame);
+  void NoteChild(Frame& parent, ChildEntry::Kind kind, std::uint32_t index);
+  void NoteUnknown(std::size_t ReadReport::*count, const std::string& path);
 
   InternedType* Intern(const TypeTable* table);
   Name Lookup(const char* name);
+  Name PrefixOf(const char* written);
   std::size_t FindField(Frame& frame, FieldTable::Kind kind, Name localName, Name uri) const;
   void Store(const FieldTable& field, void* object, std::string_view text);
 
@@ -334,8 +328,14 @@ class Reader : public SaxEvents {
   // element that collects it holds another that does.
   std::string text_;
   // The namespace declarations that the markup being read holds, as
-  // prefix ("" for the default) and URI.
+  // prefix ("" for the default) and URI, and those that it leans on from
+  // outside it, at their place in text_.
   std::vector<std::pair<std::string, std::string>> markupScope_;
+  std::vector<Injection> injections_;
+  // With the layout: the comments and instructions before the document
+  // element, and whether it has ended.
+  std::string prolog_;
+  bool documentEnded_ = false;
 };
 
 const xmlSAXHandler& Reader::Handler() {
@@ -351,7 +351,7 @@ const xmlSAXHandler& Reader::Handler() {
       });
     };
     h.endElementNs = [](void* c, Name, Name, Name) {
-      Deliver(c, [](Reader& r, xmlParserCtxtPtr) { r.End(); });
+      Deliver(c, [](Reader& r, xmlParserCtxtPtr parser) { r.End(parser); });
     };
     h.characters = [](void* c, Name text, int length) {
       Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
@@ -386,6 +386,16 @@ Name Reader::Lookup(const char* name) {
   return interned;
 }
 
+// The prefix of a name as the samples write it, interned; null for none.
+Name Reader::PrefixOf(const char* written) {
+  const char* colon = std::strchr(written, ':');
+  if (!colon) return nullptr;
+  Name interned =
+      xmlDictLookup(dict_, reinterpret_cast<Name>(written), static_cast<int>(colon - written));
+  if (!interned) throw std::bad_alloc();
+  return interned;
+}
+
 InternedType* Reader::Intern(const TypeTable* table) {
   InternedType*& known = typeOf_[table];
   if (known) return known;
@@ -397,6 +407,7 @@ InternedType* Reader::Intern(const TypeTable* table) {
     const FieldTable& field = table->fields[i];
     type.localNames.push_back(Lookup(field.localName));
     type.uris.push_back(Lookup(field.uri));
+    type.prefixes.push_back(PrefixOf(field.written));
     if (field.kind == FieldTable::kText || field.kind == FieldTable::kMarkup) type.content = &field;
   }
   return &type;
@@ -420,23 +431,82 @@ std::size_t Reader::FindField(Frame& frame, FieldTable::Kind kind, Name localNam
   return count;
 }
 
+KeptContent& Reader::Keep(Frame& frame) {
+  if (!frame.kept) {
+    frame.kept = &KeptAccess::Make(frame.type->table->kept(frame.object));
+    frame.kept->layout = options_.keepLayout;
+  }
+  return *frame.kept;
+}
+
+// A value has no struct of its own: its tag is kept by its parent's.
+TagForm& Reader::FormOf(Frame& frame) {
+  if (frame.kind == FrameKind::kStruct) return Keep(frame).tag;
+  if (!frame.form) {
+    Frame& parent = frames_[frames_.size() - 2];
+    const auto field = static_cast<std::uint32_t>(frame.field - parent.type->table->fields);
+    const std::size_t count = counts_[parent.countStart + field];
+    const auto occurrence = static_cast<std::uint32_t>(count - 1);
+    std::vector<ValueTag>& tags = Keep(parent).valueTags;
+    tags.push_back({field, occurrence, {}});
+    frame.form = &tags.back().form;
+  }
+  return *frame.form;
+}
+
+// Children in the fields' order cost nothing; the first that departs from
+// it, or that no field holds, starts the record of their order with those
+// met so far.
+void Reader::NoteChild(Frame& parent, ChildEntry::Kind kind, std::uint32_t index) {
+  if (!parent.kept || !parent.kept->ordered) {
+    if (kind == ChildEntry::kField && index >= parent.lastField) {
+      parent.lastField = index;
+      return;
+    }
+    KeptContent& kept = Keep(parent);
+    kept.ordered = true;
+    const TypeTable& table = *parent.type->table;
+    for (std::uint32_t i = 0; i < table.fieldCount; ++i) {
+      if (table.fields[i].kind != FieldTable::kElement) continue;
+      kept.order.insert(kept.order.end(), counts_[parent.countStart + i],
+                        ChildEntry{ChildEntry::kField, i});
+    }
+  }
+  parent.kept->order.push_back({kind, index});
+}
+
+void Reader::NoteUnknown(std::size_t ReadReport::*count, const std::string& path) {
+  ReadReport* report = options_.report;
+  if (!report) return;
+  if (!report->firstLine) {
+    report->firstLine = Where().line;
+    report->firstPath = path;
+  }
+  ++(report->*count);
+}
+
 void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
                    int namespaceCount, const xmlChar** namespaces, int attributeCount,
                    const xmlChar** attributes) {
   if (frames_.empty()) {
-    StartDocumentElement(parser, localName, prefix, uri, attributeCount, attributes);
+    StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
+                         attributeCount, attributes);
     return;
   }
   Frame& parent = frames_.back();
   if (HoldsMarkup(parent)) {
     StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount,
-                     attributes);
+                     attributes, FrameKind::kMarkupChild);
   } else if (parent.kind == FrameKind::kStruct) {
-    StartChild(parent, localName, prefix, uri, attributeCount, attributes);
+    EndText(parent);
+    StartChild(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+               attributes);
   } else {
     const bool inValue = parent.kind == FrameKind::kValue;
     Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
-    if (inValue) Unknown("element", View(localName));
+    if (inValue && options_.rejectUnknown)
+      throw Error("unexpected element " + std::string(View(localName)));
+    if (inValue) NoteUnknown(&ReadReport::unknownElements, Path());
   }
 }
 
@@ -446,6 +516,7 @@ std::string Namespaced(const char* localName, const char* uri) {
 }
 
 void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                                  int namespaceCount, const xmlChar** namespaces,
                                   int attributeCount, const xmlChar** attributes) {
   dict_ = parser->dict;
   xmlDictReference(dict_);
@@ -456,24 +527,56 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
     throw Error("expected document element " + Namespaced(root_.localName, root_.uri) + ", found " +
                 Namespaced(View(localName).data(), foundUri));
   }
-  ReadAttributes(frames_.back(), attributeCount, attributes);
-  CheckRequiredAttributes(frames_.back());
+  Frame& root = frames_.back();
+  // The document's declarations stand for the samples' even where it has none.
+  Keep(root).tag.declared = true;
+  KeepTag(root, prefix, PrefixOf(root_.written), namespaceCount, namespaces);
+  if (options_.keepLayout) {
+    KeptContent& kept = Keep(root);
+    kept.documentLayout = true;
+    kept.prolog = XmlDeclaration(parser);
+    if (!kept.prolog.empty()) kept.prolog += '\n';
+    kept.prolog += prolog_;
+  }
+  ReadAttributes(root, attributeCount, attributes);
+  CheckRequiredAttributes(root);
 }
 
-void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int attributeCount,
+// What the tag of a struct or a value says that the binding would write
+// otherwise: another prefix, and the namespaces it declares.
+void Reader::KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
+                     const xmlChar** namespaces) {
+  if (prefix != expectedPrefix) {
+    TagForm& form = FormOf(frame);
+    form.hasPrefix = true;
+    form.prefix = prefix ? View(prefix) : "";
+  }
+  if (namespaceCount == 0) return;
+  TagForm& form = FormOf(frame);
+  form.declared = true;
+  for (int i = 0; i < namespaceCount; ++i, namespaces += 2) {
+    form.declarations.push_back({namespaces[0] ? std::string(View(namespaces[0])) : "",
+                                 namespaces[1] ? std::string(View(namespaces[1])) : ""});
+  }
+}
+
+void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
+                        const xmlChar** namespaces, int attributeCount,
                         const xmlChar** attributes) {
   const std::size_t index = FindField(parent, FieldTable::kElement, localName, uri);
   if (index == parent.type->localNames.size()) {
-    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
-    Unknown("element", View(localName));
+    StartUnknown(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                 attributes);
     return;
   }
+  NoteChild(parent, ChildEntry::kField, static_cast<std::uint32_t>(index));
   const FieldTable& field = parent.type->table->fields[index];
   const std::size_t count = counts_[parent.countStart + index]++;
   const bool again = count && !field.repeated;
   if (field.makeRoom) MakeRoom(field, parent.object, count);
   InternedType*& type = parent.type->fieldTypes[index];
   if (field.type && !type) type = Intern(field.type);
+  const Name expectedPrefix = parent.type->prefixes[index];
   if (field.type) {
     PushStruct(localName, prefix, &field, type, field.slot(parent.object));
   } else {
@@ -482,8 +585,25 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
   if (again)
     throw Error("element <" + std::string(View(localName)) + "> appears more than once" +
                 Advice("--list", OptionPath()));
+  if (prefix != expectedPrefix || namespaceCount)
+    KeepTag(frames_.back(), prefix, expectedPrefix, namespaceCount, namespaces);
   ReadAttributes(frames_.back(), attributeCount, attributes);
   if (field.type) CheckRequiredAttributes(frames_.back());
+}
+
+// Kept whole, as written, in its place among its parent's children.
+void Reader::StartUnknown(Frame& parent, Name localName, Name prefix, Name uri,
+                          int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                          const xmlChar** attributes) {
+  if (options_.rejectUnknown) {
+    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
+    throw Error("unexpected element " + std::string(View(localName)));
+  }
+  NoteChild(parent, ChildEntry::kUnknown,
+            static_cast<std::uint32_t>(Keep(parent).unknownElements.size()));
+  StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount, attributes,
+                   FrameKind::kUnknown);
+  NoteUnknown(&ReadReport::unknownElements, Path());
 }
 
 void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
@@ -493,12 +613,14 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
   frame.type = type;
   frame.start = Where();
   counts_.resize(frame.countStart + type->localNames.size(), 0);
+  if (options_.keepLayout) Keep(frame).ordered = true;
 }
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
-  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), counts_.size(),
-                     0, markupScope_.size(), TextPosition{}});
+  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), text_.size(),
+                     counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
+                     TextPosition{}});
 }
 
 // Before a list grows past `size`: when it holds a power of two of at least
@@ -521,11 +643,6 @@ void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) c
   field.makeRoom(object, static_cast<std::size_t>(bounded));
 }
 
-void Reader::Unknown(const char* what, std::string_view name) {
-  if (options_.rejectUnknown)
-    throw Error("unexpected " + std::string(what) + " " + std::string(name));
-}
-
 // Attributes come as five pointers each: local name, prefix, URI, value and
 // the end of the value.
 void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes) {
@@ -535,26 +652,51 @@ void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes)
             ? FindField(frame, FieldTable::kAttribute, attributes[0], attributes[2])
             : 0;
     if (frame.kind != FrameKind::kStruct || index == frame.type->localNames.size()) {
-      Unknown("attribute", View(attributes[0]));
+      KeepAttribute(frame, attributes);
       continue;
     }
     ++counts_[frame.countStart + index];
+    const Name expectedPrefix = frame.type->prefixes[index];
+    if (attributes[1] != expectedPrefix)
+      FormOf(frame).attributePrefixes.emplace_back(static_cast<std::uint32_t>(index),
+                                                   attributes[1] ? View(attributes[1]) : "");
+    if (options_.keepLayout)
+      FormOf(frame).attributeOrder.push_back(static_cast<std::uint32_t>(index));
     const std::string_view value =
         View(attributes[3], static_cast<int>(attributes[4] - attributes[3]));
     Store(frame.type->table->fields[index], frame.object, value);
   }
 }
 
-// Markup keeps the namespace declarations its names need from outside it,
-// so that it means the same wherever it is written.
+// An attribute that no field holds, written back on its element.
+void Reader::KeepAttribute(Frame& frame, const xmlChar* const* attribute) {
+  const std::string_view localName = View(attribute[0]);
+  if (options_.rejectUnknown) throw Error("unexpected attribute " + std::string(localName));
+  TagForm& form = FormOf(frame);
+  if (options_.keepLayout)
+    form.attributeOrder.push_back(TagForm::kUnknownAttribute |
+                                  static_cast<std::uint32_t>(form.unknownAttributes.size()));
+  std::string name = attribute[1] ? std::string(View(attribute[1])) + ":" : std::string();
+  name += localName;
+  NoteUnknown(&ReadReport::unknownAttributes, Path() + "/@" + name);
+  form.unknownAttributes.push_back(
+      {std::move(name), attribute[2] ? std::string(View(attribute[2])) : "",
+       std::string(View(attribute[3], static_cast<int>(attribute[4] - attribute[3])))});
+}
+
+// Markup keeps the namespace declarations that its names need from outside
+// it apart, so that it is written as it was where they are in scope, and
+// means the same wherever it is written.
 void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
                               const xmlChar** namespaces, int attributeCount,
-                              const xmlChar** attributes) {
+                              const xmlChar** attributes, FrameKind kind) {
   const auto appendName = [this](Name namePrefix, Name name) {
     if (namePrefix) (text_ += View(namePrefix)) += ':';
     text_ += View(name);
   };
+  const std::size_t textStart = text_.size();
   const std::size_t scopeStart = markupScope_.size();
+  const std::size_t injectionStart = injections_.size();
   text_ += '<';
   appendName(prefix, localName);
   for (int i = 0; i < namespaceCount; ++i, namespaces += 2)
@@ -578,12 +720,16 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
   }
   text_ += '>';
   BoundText(text_.size());
-  Push(localName, prefix, FrameKind::kMarkupChild, nullptr, nullptr);
-  frames_.back().scopeStart = scopeStart;
+  Push(localName, prefix, kind, nullptr, nullptr);
+  Frame& frame = frames_.back();
+  // An unknown element keeps its own tag; a kMarkup field's markup starts after its tag.
+  if (kind == FrameKind::kUnknown) frame.textStart = textStart;
+  frame.scopeStart = scopeStart;
+  frame.injectionStart = injectionStart;
 }
 
-// Writes the declaration unless the markup read so far has it in scope, or
-// always where the document writes it.
+// Writes the declaration where the document writes it; else notes it as
+// one that the markup leans on, unless the markup read so far has it.
 void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
   const std::string_view name = prefix ? View(prefix) : "";
   const std::string_view value = uri ? View(uri) : "";
@@ -593,51 +739,105 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
       if (it->second == value) return;
       break;
     }
+    injections_.push_back({text_.size(), {std::string(name), std::string(value)}});
+  } else {
+    text_ += prefix ? " xmlns:" : " xmlns";
+    text_ += name;
+    text_ += "=\"";
+    AppendInMarkup(value, true);
+    text_ += '"';
   }
-  text_ += prefix ? " xmlns:" : " xmlns";
-  text_ += name;
-  text_ += "=\"";
-  AppendInMarkup(value, true);
-  text_ += '"';
   markupScope_.emplace_back(name, value);
 }
 
-void Reader::End() {
-  const Frame& frame = frames_.back();
+void Reader::End(xmlParserCtxtPtr parser) {
+  Frame& frame = frames_.back();
   switch (frame.kind) {
     case FrameKind::kStruct:
+      EndText(frame);
+      if (options_.keepLayout) KeepEmptyForm(frame, parser);
       EndStruct(frame);
       break;
     case FrameKind::kValue:
+      if (options_.keepLayout) KeepEmptyForm(frame, parser);
       EndValue(frame);
       break;
+    case FrameKind::kUnknown:
     case FrameKind::kMarkupChild:
-      if (text_.size() == frame.textStart) {
-        text_.back() = '/';
-        text_ += '>';
-      } else {
-        text_ += "</";
-        if (frame.prefix) (text_ += View(frame.prefix)) += ':';
-        (text_ += View(frame.localName)) += '>';
-      }
-      BoundText(text_.size());
+      CloseInMarkup(frame, parser);
+      if (frame.kind == FrameKind::kUnknown) EndUnknown(frame);
       break;
     case FrameKind::kSkipped:
       break;
   }
   Pop();
+  if (frames_.empty()) documentEnded_ = true;
 }
 
-void Reader::EndStruct(const Frame& frame) {
+// An element without content as the document wrote it: <a/> or <a></a>.
+void Reader::CloseInMarkup(const Frame& frame, xmlParserCtxtPtr parser) {
+  if (text_.size() == frame.contentStart && EndedAsEmptyTag(parser)) {
+    text_.back() = '/';
+    text_ += '>';
+  } else {
+    text_ += "</";
+    if (frame.prefix) (text_ += View(frame.prefix)) += ':';
+    (text_ += View(frame.localName)) += '>';
+  }
+  BoundText(text_.size());
+}
+
+// Kept layout: an element without content as the document wrote it, where
+// the writer would write it otherwise.
+void Reader::KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser) {
+  const bool hasContent = text_.size() > frame.textStart ||
+                          (frame.kept && !frame.kept->order.empty());
+  if (hasContent) return;
+  const bool selfClosing = EndedAsEmptyTag(parser);
+  // A struct is written <a/> and a value <a></a> unless kept otherwise.
+  const bool differs = frame.kind == FrameKind::kStruct ? !selfClosing : selfClosing;
+  if (differs) FormOf(frame).emptyForm = selfClosing ? TagForm::kSelfClosing : TagForm::kPair;
+}
+
+void Reader::EndUnknown(const Frame& frame) {
+  Frame& parent = frames_[frames_.size() - 2];
+  Keep(parent).unknownElements.push_back(TakeCapture(frame));
+}
+
+// The markup that `frame` collected, with the declarations it leans on.
+CapturedMarkup Reader::TakeCapture(const Frame& frame) {
+  CapturedMarkup captured{text_.substr(frame.textStart), {}};
+  for (std::size_t i = frame.injectionStart; i < injections_.size(); ++i) {
+    Injection injection = injections_[i];
+    injection.offset -= frame.textStart;
+    captured.injections.push_back(std::move(injection));
+  }
+  return captured;
+}
+
+void Reader::EndStruct(Frame& frame) {
   const InternedType& type = *frame.type;
   if (type.content) {
+    const bool markup = type.content->kind == FieldTable::kMarkup;
     const std::string_view content = std::string_view(text_).substr(frame.textStart);
-    const bool present =
-        type.content->kind == FieldTable::kMarkup ? !content.empty() : !IsBlankText(content);
-    if (present) {
+    const bool present = markup ? !content.empty() : !IsBlankText(content);
+    if (present && markup) {
+      CapturedMarkup captured = TakeCapture(frame);
+      const std::string selfContained = captured.SelfContained();
+      ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
+      Store(*type.content, frame.object, selfContained);
+      KeptContent& kept = Keep(frame);
+      kept.markupRead = true;
+      kept.markupHash = MarkupHash(selfContained);
+      kept.markupInjections = std::move(captured.injections);
+    } else if (present) {
       ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
     }
+  }
+  if (frame.kept && !frame.kept->valueTags.empty()) {
+    std::stable_sort(frame.kept->valueTags.begin(), frame.kept->valueTags.end(),
+                     [](const ValueTag& a, const ValueTag& b) { return a.field < b.field; });
   }
   for (std::size_t i = 0; i < type.table->fieldCount; ++i) {
     const FieldTable& field = type.table->fields[i];
@@ -689,6 +889,7 @@ void Reader::Pop() {
   if (frame.kind != FrameKind::kMarkupChild) text_.resize(frame.textStart);
   counts_.resize(frame.countStart);
   markupScope_.resize(frame.scopeStart);
+  if (frame.kind != FrameKind::kMarkupChild) injections_.resize(frame.injectionStart);
   frames_.pop_back();
 }
 
@@ -705,22 +906,52 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
   }
 }
 
-// Text beside a struct's fields is not data: it is skipped, or refused.
 void Reader::Characters(std::string_view text, bool isCdata) {
   if (frames_.empty()) return;
-  const Frame& frame = frames_.back();
+  Frame& frame = frames_.back();
   const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
-  const bool asMarkup = HoldsMarkup(frame);
-  if (asMarkup && isCdata) {
-    ((text_ += "<![CDATA[") += text) += "]]>";
-  } else if (asMarkup) {
-    AppendInMarkup(text, false);
+  if (HoldsMarkup(frame)) {
+    if (isCdata) {
+      ((text_ += "<![CDATA[") += text) += "]]>";
+    } else {
+      AppendInMarkup(text, false);
+    }
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
-  } else if (options_.rejectUnknown && frame.kind == FrameKind::kStruct && !IsBlankText(text)) {
-    throw Error("unexpected text " + Quoted(text));
+  } else if (frame.kind == FrameKind::kStruct) {
+    KeepText(frame, text, isCdata);
+    return;
   }
   BoundText(text_.size());
+}
+
+// Text beside a struct's fields is no field's: kept in its place, or
+// refused. White space there is indentation, kept with the layout only.
+void Reader::KeepText(Frame& frame, std::string_view text, bool isCdata) {
+  const bool blank = IsBlankText(text);
+  if (!blank && options_.rejectUnknown) throw Error("unexpected text " + Quoted(text));
+  KeptContent* kept = frame.kept;
+  if (!frame.inText) {
+    if (blank && !options_.keepLayout) return;
+    NoteChild(frame, ChildEntry::kText, static_cast<std::uint32_t>(Keep(frame).texts.size()));
+    kept = frame.kept;
+    kept->texts.emplace_back();
+    frame.inText = true;
+  }
+  std::string& keptText = kept->texts.back();
+  if (isCdata) {
+    ((keptText += "<![CDATA[") += text) += "]]>";
+  } else if (AppendEscaped(keptText, text, false) != kFits) {
+    throw Error("text that XML cannot hold");
+  }
+  BoundText(keptText.size());
+}
+
+// A text beside a struct's fields ends where anything else begins.
+void Reader::EndText(Frame& frame) {
+  if (!frame.inText) return;
+  frame.inText = false;
+  if (!IsBlankText(frame.kept->texts.back())) NoteUnknown(&ReadReport::unknownTexts, Path());
 }
 
 // What libxml2 hands over is XML's, so that this holds but for a fault of its own.
@@ -728,11 +959,30 @@ void Reader::AppendInMarkup(std::string_view text, bool inAttribute) {
   if (AppendEscaped(text_, text, inAttribute) != kFits) throw Error("markup that XML cannot hold");
 }
 
-// Comments and instructions are kept in markup only.
+// Comments and instructions are kept in markup, and with the layout
+// wherever they stand.
 void Reader::MarkupExtra(std::string_view open, std::string_view text, std::string_view close) {
-  if (!frames_.empty() && HoldsMarkup(frames_.back())) ((text_ += open) += text) += close;
-  BoundText(text_.size());
+  if (!frames_.empty() && HoldsMarkup(frames_.back())) {
+    ((text_ += open) += text) += close;
+    BoundText(text_.size());
+    return;
+  }
+  if (!options_.keepLayout) return;
+  std::string written = ((std::string(open) += text) += close);
+  if (frames_.empty() && !documentEnded_) {
+    (prolog_ += written) += '\n';
+  } else if (frames_.empty()) {
+    KeptContent& root = KeptAccess::Make(root_.type->kept(rootObject_));
+    (root.epilog += '\n') += written;
+  } else if (frames_.back().kind == FrameKind::kStruct) {
+    Frame& frame = frames_.back();
+    EndText(frame);
+    KeptContent& kept = Keep(frame);
+    NoteChild(frame, ChildEntry::kLayout, static_cast<std::uint32_t>(kept.texts.size()));
+    kept.texts.push_back(std::move(written));
+  }
 }
+
 
 std::string Reader::Path() const {
   std::string path;
@@ -790,164 +1040,6 @@ void ReadText(std::string_view xml, const RootTable& table, void* root, const Re
   StreamFailure failure;
   const bool complete = StreamText(xml, Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, "the text");
-}
-
-// ---------------------------------------------------------------- writer
-
-namespace {
-
-// XML has no number for what is not finite, and the reader would refuse
-// it: such a number gives no text.
-std::string_view Formatted(char (&buffer)[32], const Decimal& value) {
-  const std::string_view spelling = value.spelling();
-  if (!spelling.empty()) return spelling;
-  if (!std::isfinite(value.value())) return {};
-  return WrittenText(buffer, value.value());
-}
-
-std::string_view Formatted(char (&buffer)[32], std::int64_t value) {
-  return WrittenText(buffer, value);
-}
-
-std::string_view Formatted(bool value) { return value ? "true" : "false"; }
-
-}  // namespace
-
-XmlWriter::XmlWriter() : out_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {}
-
-void XmlWriter::Open(std::string_view qualifiedName, std::string_view uri) {
-  EndStartTag();
-  if (depth_ > 0) NewLine();
-  (out_ += '<') += qualifiedName;
-  names_.push_back(qualifiedName);
-  inStartTag_ = true;
-  hasText_ = false;
-  ++depth_;
-  if (qualifiedName.find(':') == std::string_view::npos && uri != DefaultNamespace())
-    Namespace("", uri);
-}
-
-void XmlWriter::Namespace(std::string_view prefix, std::string_view uri) {
-  out_ += " xmlns";
-  if (!prefix.empty()) (out_ += ':') += prefix;
-  out_ += "=\"";
-  Append(uri, true, "xmlns");
-  out_ += '"';
-  if (prefix.empty()) defaults_.push_back({depth_, std::string(uri)});
-}
-
-void XmlWriter::Attribute(std::string_view qualifiedName, std::string_view value) {
-  ((out_ += ' ') += qualifiedName) += "=\"";
-  Append(value, true, qualifiedName);
-  out_ += '"';
-}
-
-void XmlWriter::Attribute(std::string_view qualifiedName, const char* value) {
-  Attribute(qualifiedName, std::string_view(value));
-}
-
-void XmlWriter::Attribute(std::string_view qualifiedName, bool value) {
-  Attribute(qualifiedName, Formatted(value));
-}
-
-void XmlWriter::Attribute(std::string_view qualifiedName, std::int64_t value) {
-  char buffer[32];
-  Attribute(qualifiedName, Formatted(buffer, value));
-}
-
-void XmlWriter::Attribute(std::string_view qualifiedName, const Decimal& value) {
-  char buffer[32];
-  Attribute(qualifiedName, Number(buffer, value, qualifiedName));
-}
-
-void XmlWriter::Text(std::string_view value) {
-  EndStartTag();
-  Append(value, false, {});
-  hasText_ = true;
-}
-
-void XmlWriter::Text(const char* value) { Text(std::string_view(value)); }
-
-void XmlWriter::Text(bool value) { Text(Formatted(value)); }
-
-void XmlWriter::Text(std::int64_t value) {
-  char buffer[32];
-  Text(Formatted(buffer, value));
-}
-
-void XmlWriter::Text(const Decimal& value) {
-  char buffer[32];
-  Text(Number(buffer, value, {}));
-}
-
-void XmlWriter::Markup(std::string_view markup) {
-  const std::size_t fault = XmlFault(markup);
-  if (fault != kFits) Refuse({}, fault);
-  EndStartTag();
-  out_ += markup;
-  hasText_ = true;
-}
-
-void XmlWriter::Close(std::string_view qualifiedName) {
-  if (!defaults_.empty() && defaults_.back().depth == depth_) defaults_.pop_back();
-  names_.pop_back();
-  --depth_;
-  if (inStartTag_) {
-    out_ += "/>";
-  } else {
-    if (!hasText_) NewLine();
-    ((out_ += "</") += qualifiedName) += '>';
-  }
-  inStartTag_ = false;
-  hasText_ = false;
-  if (depth_ == 0) out_ += '\n';
-}
-
-void XmlWriter::Append(std::string_view value, bool inAttribute, std::string_view attribute) {
-  const std::size_t fault = AppendEscaped(out_, value, inAttribute);
-  if (fault != kFits) Refuse(attribute, fault);
-}
-
-std::string_view XmlWriter::Number(char (&buffer)[32], const Decimal& value,
-                                   std::string_view attribute) const {
-  const std::string_view text = Formatted(buffer, value);
-  if (text.empty()) Refuse(attribute, "a number that is not finite, which XML cannot hold");
-  return text;
-}
-
-void XmlWriter::Refuse(std::string_view attribute, std::size_t fault) const {
-  Refuse(attribute, "bytes that are not UTF-8, or a character that XML cannot hold, at byte " +
-                        std::to_string(fault));
-}
-
-// Names the element, or its attribute, whose value XML cannot hold.
-void XmlWriter::Refuse(std::string_view attribute, const std::string& why) const {
-  std::string path;
-  for (std::string_view name : names_) (path += '/') += name;
-  if (!attribute.empty()) (path += "/@") += attribute;
-  throw WriteError("cannot write " + path + ": " + why);
-}
-
-void XmlWriter::EndStartTag() {
-  if (!inStartTag_) return;
-  out_ += '>';
-  inStartTag_ = false;
-}
-
-std::string_view XmlWriter::DefaultNamespace() const {
-  return defaults_.empty() ? std::string_view() : std::string_view(defaults_.back().uri);
-}
-
-void XmlWriter::NewLine() {
-  out_ += '\n';
-  out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
-}
-
-// ---------------------------------------------------------------- files
-
-void WriteFile(const std::string& path, const std::string& content) {
-  const ReplaceResult result = ReplaceFile(path, content, Durability::kSynced);
-  if (result.error != 0) throw WriteError("cannot write " + path + ": " + result.reason);
 }
 
 }  // namespace detail

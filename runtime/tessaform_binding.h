@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 // The tables and the writer that generated bindings use, by number: raised
 // whenever either changes, so that a binding generated for another runtime
 // refuses to compile instead of misreading its tables.
-#define TESSAFORM_BINDING_RUNTIME 2
+#define TESSAFORM_BINDING_RUNTIME 3
 
 #include "tessaform_values.h"
 
@@ -49,18 +50,68 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How much a read kept of what the binding has no field for: such content
+// is written back where it was.
+struct ReadReport {
+  std::size_t unknownElements = 0;
+  std::size_t unknownAttributes = 0;
+  std::size_t unknownTexts = 0;  // text beside elements of a struct that holds none
+  // Of the first of them: its line, and its path such as /a/b or /a/@c;
+  // 0 and empty when there is none.
+  int firstLine = 0;
+  std::string firstPath;
+};
+
 struct ReadOptions {
-  // Elements and attributes that the binding has no field for are skipped,
-  // so that a newer producer's document still reads; with this set they
-  // make the read fail instead.
+  // Elements, attributes and text that the binding has no field for are
+  // kept and written back, so that a newer producer's document still reads
+  // and comes back whole; with this set they make the read fail instead.
   bool rejectUnknown = false;
+  // Keeps the layout too: the white space between elements, comments and
+  // processing instructions, the order of attributes, the XML declaration
+  // and the form of empty elements, so that a document read and written
+  // back unchanged is the same text. It costs memory for every element.
+  bool keepLayout = false;
+  // Filled by the read when set.
+  ReadReport* report = nullptr;
+};
+
+namespace detail {
+struct KeptContent;
+struct KeptAccess;
+}  // namespace detail
+
+// What a struct read from a document keeps beside its fields, so that the
+// document comes back as it was: the order of its children where it departs
+// from the order of the fields, the elements, attributes and text that the
+// binding has no field for, the namespace declarations and prefixes as
+// written and, when asked for, the layout. Empty for a struct that the
+// program made; it copies with its struct, and operator== of the struct
+// compares the order and the unknown content that it holds.
+class Kept {
+ public:
+  Kept() noexcept;
+  Kept(const Kept& other);
+  Kept(Kept&& other) noexcept;
+  Kept& operator=(const Kept& other);
+  Kept& operator=(Kept&& other) noexcept;
+  ~Kept();
+
+  bool empty() const { return !content_; }
+  // Forgets all of it: the struct is then written as one that the program made.
+  void clear();
+
+ private:
+  friend struct detail::KeptAccess;
+  std::unique_ptr<detail::KeptContent> content_;
 };
 
 namespace detail {
 
 struct TypeTable;
 
-// One field of a generated struct, as the reader fills it.
+// One field of a generated struct, as the reader fills it and the writer
+// writes it.
 struct FieldTable {
   enum Kind : std::uint8_t {
     kAttribute,
@@ -71,6 +122,7 @@ struct FieldTable {
   Kind kind;
   const char* uri;        // namespace URI of an attribute or element; "" for none
   const char* localName;  // of an attribute or element; "" for kText and kMarkup
+  const char* written;    // the name as the samples write it: "p:name" or "name"
   bool required;          // neither optional nor a vector: must be there
   bool repeated;          // a vector
   ValueType valueType;    // of a value; kString for kMarkup
@@ -89,22 +141,39 @@ struct FieldTable {
   // Of a repeated child element: makes room for `count` elements when its
   // vector is full, so that a long list grows in few steps. Null otherwise.
   void (*makeRoom)(void* object, std::size_t count);
+  // How many values the struct holds: its vector's size, 0 or 1 for an
+  // optional, 1 otherwise; and the `index`th of them, of the type that
+  // `slot` returns (a vector of bools gives BoolAt's).
+  std::size_t (*count)(const void* object);
+  const void* (*at)(const void* object, std::size_t index);
 };
 
 struct TypeTable {
   const FieldTable* fields;  // attributes, then child elements, then kText or kMarkup
   std::size_t fieldCount;
+  Kept& (*kept)(void* object);
 };
 
 // The document element of a binding; it is always a struct.
 struct RootTable {
   const char* uri;
   const char* localName;
+  const char* written;
   const TypeTable* type;
   // The writer puts a default namespace in scope somewhere, so that markup
   // says where its names have none.
   bool writesDefaultNamespace;
+  // What a document that the program made declares at its document
+  // element: prefix ("" for the default) and URI, in pairs.
+  const char* const* declarations;
+  std::size_t declarationCount;
 };
+
+// A bool of a std::vector<bool>, which has none to point to.
+inline const void* BoolAt(const std::vector<bool>& values, std::size_t index) {
+  static constexpr bool kValues[] = {false, true};
+  return &kValues[values[index] ? 1 : 0];
+}
 
 // Hands each record of one struct type over as soon as it closes, in
 // whichever list of that type it stands, and drops it from that list then,
@@ -167,69 +236,21 @@ void ReadFile(const std::string& path, const RootTable& table, void* root,
 void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
               const RecordStream* stream);
 
-// Builds a document as text: UTF-8 with an XML declaration, each element on
-// a line of its own, indented by two spaces; an element with text or markup
-// holds it on its line. Every value is escaped as it must be; one that XML
-// cannot hold (bytes that are not UTF-8, a control character, U+FFFE, a
-// number that is not finite) is a WriteError that names its element's path,
-// or its attribute's. Names given to Open must outlive the element.
-class XmlWriter {
- public:
-  XmlWriter();
+// The document, from the document element `root` of the binding's table:
+// UTF-8 with an XML declaration, each element on a line of its own,
+// indented by two spaces, unless the document was read with its layout.
+// Its children come in the order in which they were read, then the ones
+// the program added; unknown content and namespace declarations where they
+// were read. A value that XML cannot hold (bytes that are not UTF-8, a
+// control character, U+FFFE, a number that is not finite, markup that is
+// not well-formed) is a WriteError that names its element's path, or its
+// attribute's, and nothing is written.
+std::string WriteDocument(const RootTable& root, const void* document);
 
-  // Starts an element, named as written ("p:name" or "name"), of the
-  // namespace `uri` ("" for none). Without a prefix it declares `uri` as the
-  // default namespace where the one in scope differs, so that the element
-  // keeps its namespace below any parent.
-  void Open(std::string_view qualifiedName, std::string_view uri);
-  // Of the element just opened, before any content.
-  void Namespace(std::string_view prefix, std::string_view uri);  // prefix "" for the default
-  void Attribute(std::string_view qualifiedName, std::string_view value);
-  // A literal would otherwise be taken for a bool.
-  void Attribute(std::string_view qualifiedName, const char* value);
-  void Attribute(std::string_view qualifiedName, bool value);
-  void Attribute(std::string_view qualifiedName, std::int64_t value);
-  // As the document wrote it, or in the shortest form; WriteError when the
-  // program set a value that is not finite.
-  void Attribute(std::string_view qualifiedName, const Decimal& value);
-  // The element's own text, or its inner markup as it was read.
-  void Text(std::string_view value);
-  void Text(const char* value);
-  void Text(bool value);
-  void Text(std::int64_t value);
-  void Text(const Decimal& value);
-  void Markup(std::string_view markup);
-  // Ends the element opened last, which is named again here.
-  void Close(std::string_view qualifiedName);
-
-  // The document, once its element is closed.
-  const std::string& Document() const { return out_; }
-
- private:
-  // Appends the value escaped, or refuses it where XML cannot hold it.
-  void Append(std::string_view value, bool inAttribute, std::string_view attribute);
-  std::string_view Number(char (&buffer)[32], const Decimal& value,
-                          std::string_view attribute) const;
-  [[noreturn]] void Refuse(std::string_view attribute, std::size_t fault) const;
-  [[noreturn]] void Refuse(std::string_view attribute, const std::string& why) const;
-  void EndStartTag();
-  void NewLine();
-  std::string_view DefaultNamespace() const;
-
-  // A default namespace declared, and the depth of the element that declares it.
-  struct DefaultDeclaration {
-    int depth;
-    std::string uri;
-  };
-
-  std::string out_;
-  std::vector<DefaultDeclaration> defaults_;  // the innermost last
-  // Of the open elements, as the generated code names them: its literals.
-  std::vector<std::string_view> names_;
-  int depth_ = 0;
-  bool inStartTag_ = false;
-  bool hasText_ = false;
-};
+// Whether the children of two structs of `type` come in the same order and
+// what the binding has no field for is the same: the part of operator==
+// beside the fields.
+bool SameKept(const TypeTable& type, const void* a, const void* b);
 
 // Replaces the file at `path`, or the file a symlink there names, with
 // `content`, keeping its mode and owner; or throws WriteError naming `path`

@@ -582,6 +582,7 @@ class BindingMaker {
     Scope scope;
     scope.Take(kStandardNamespace);
     scope.Take(type.name);
+    scope.Take(kKeptMember);
     std::vector<BoundField*> named;
     std::vector<BoundField*> content;
     for (BoundField& field : type.fields) {

@@ -26,6 +26,10 @@ struct BoundField {
   int type = -1;  // of a child element that is a struct, in Binding::types
 };
 
+// The member of every struct that keeps what its fields do not: the order
+// of its children, unknown content, namespaces and layout as read.
+constexpr char kKeptMember[] = "tessaform_kept";
+
 struct BoundType {
   std::string name;  // the C++ identifier
   QName element;

@@ -84,6 +84,7 @@ std::string WriteString(const $Root$& document);
 
 const char kStruct[] = R"tpl(struct $T$ {
   $fields$
+  ::tessaform::Kept $kept${};
 };
 
 )tpl";
@@ -106,19 +107,9 @@ namespace tf = ::tessaform::detail;
 $type_declarations$
 
 $tables$
-const tf::RootTable kRoot = {"$root_uri$", "$root_local$", &k$Root$Type, $writes_default$};
+$root_declarations$const tf::RootTable kRoot = {"$root_uri$", "$root_local$", "$root_written$", &k$Root$Type,
+                           $writes_default$, $declarations$, $declaration_count$};
 $record_tables$
-
-template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
-  w.Open(name, uri);
-  w.Text(value);
-  w.Close(name);
-}
-
-$write_declarations$
-
-$write_functions$
 }  // namespace tessaform_internal
 
 $equality$
@@ -134,17 +125,12 @@ $Root$ ReadString(std::string_view xml, const ::tessaform::ReadOptions& options)
   return document;
 }
 
-// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const $Root$& document, const std::string& path) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  ::tessaform::detail::WriteFile(path, w.Document());
+  ::tessaform::detail::WriteFile(path, WriteString(document));
 }
 
 std::string WriteString(const $Root$& document) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  return w.Document();
+  return ::tessaform::detail::WriteDocument(tessaform_internal::kRoot, &document);
 }
 
 }  // namespace $ns$
@@ -153,24 +139,17 @@ std::string WriteString(const $Root$& document) {
 const char kTable[] = R"tpl(const tf::FieldTable k$T$Fields[] = {
   $rows$
 };
-const tf::TypeTable k$T$Type = {k$T$Fields, $count$};
+const tf::TypeTable k$T$Type = {k$T$Fields, $count$, $kept$};
 )tpl";
 
 const char kRow[] =
-    R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", $required$, $repeated$, tf::ValueType::$value$, $type$,
+    R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", "$written$", $required$, $repeated$, tf::ValueType::$value$, $type$,
  $slot$,
  $append$,
  $drop$,
- $makeRoom$},
-)tpl";
-
-const char kWriteFunction[] = R"tpl(void WriteElement(tf::XmlWriter& w, const $Q$&$v$) {
-  w.Open("$written$", "$uri$");
-  $declarations$
-  $fields$
-  w.Close("$written$");
-}
-
+ $makeRoom$,
+ $count$,
+ $at$},
 )tpl";
 
 // Names and URIs go into string literals as they are, but for what a
@@ -268,16 +247,10 @@ class BindingPrinter {
              {"root_uri", Literal(root.element.uri)},
              {"root_local", Literal(root.element.local)},
              {"writes_default", WritesDefaultNamespace() ? "true" : "false"},
-             {"write_declarations",
-              [&] {
-                for (std::size_t t = 0; t < binding_.types.size(); ++t)
-                  p_.Emit({{"Q", Qualified(t)}},
-                          "void WriteElement(tf::XmlWriter& w, const $Q$& v);\n");
-              }},
-             {"write_functions",
-              [&] {
-                for (std::size_t t = 0; t < binding_.types.size(); ++t) EmitWriteFunction(t);
-              }},
+             {"root_written", Literal(root.written)},
+             {"root_declarations", [&] { EmitRootDeclarations(); }},
+             {"declarations", binding_.rootDeclarations.empty() ? "nullptr" : "kRootDeclarations"},
+             {"declaration_count", std::to_string(binding_.rootDeclarations.size())},
              {"record_tables",
               [&] {
                 for (std::size_t t : binding_.recordTypes)
@@ -332,7 +305,8 @@ class BindingPrinter {
                            {"member", field.member},
                            {"init", IsScalar(field) ? "{}" : ""}},
                           "$type$ $member$$init$;\n");
-              }}},
+              }},
+             {"kept", kKeptMember}},
             kStruct);
   }
 
@@ -345,15 +319,12 @@ class BindingPrinter {
         continue;
       }
       std::string compared;
-      for (const BoundField& field : type.fields) {
-        if (!compared.empty()) compared += " &&\n         ";
-        compared += "a." + field.member + " == b." + field.member;
-      }
-      p_.Emit({{"T", type.name},
-               {"a", compared.empty() ? "" : " a"},
-               {"b", compared.empty() ? "" : " b"},
-               {"compared", compared.empty() ? "true" : compared}},
-              "bool operator==(const $T$&$a$, const $T$&$b$) {\n"
+      for (const BoundField& field : type.fields)
+        compared += "a." + field.member + " == b." + field.member + " &&\n         ";
+      compared += "::tessaform::detail::SameKept(tessaform_internal::k" + type.name +
+                   "Type, &a, &b)";
+      p_.Emit({{"T", type.name}, {"compared", compared}},
+              "bool operator==(const $T$& a, const $T$& b) {\n"
               "  return $compared$;\n"
               "}\n"
               "bool operator!=(const $T$& a, const $T$& b) { return !(a == b); }\n");
@@ -363,13 +334,17 @@ class BindingPrinter {
 
   void EmitTable(std::size_t t) {
     const BoundType& type = binding_.types[t];
+    const std::string qualified = Qualified(t);
+    const std::string kept = "[](void* o) -> ::tessaform::Kept& { return static_cast<" + qualified +
+                             "*>(o)->" + kKeptMember + "; }";
     if (type.fields.empty()) {
-      p_.Emit({{"T", type.name}}, "const tf::TypeTable k$T$Type = {nullptr, 0};\n");
+      p_.Emit({{"T", type.name}, {"kept", kept}},
+              "const tf::TypeTable k$T$Type = {nullptr, 0, $kept$};\n");
       return;
     }
-    const std::string qualified = Qualified(t);
     p_.Emit({{"T", type.name},
              {"count", std::to_string(type.fields.size())},
+             {"kept", kept},
              {"rows",
               [&] {
                 for (const BoundField& field : type.fields) EmitRow(qualified, field);
@@ -392,6 +367,21 @@ class BindingPrinter {
         appends ? "[](void* o, bool value) { " + object + ".push_back(value); }" : "nullptr";
     const std::string drop =
         field.repeated && holdsStruct ? "[](void* o) { " + object + ".pop_back(); }" : "nullptr";
+    const std::string held = "static_cast<const " + qualified + "*>(o)->" + field.member;
+    const std::string count =
+        field.repeated   ? "[](const void* o) -> std::size_t { return " + held + ".size(); }"
+        : field.optional ? "[](const void* o) -> std::size_t { return " + held + " ? 1 : 0; }"
+        : field.kind == BoundField::Kind::kMarkup
+            ? "[](const void* o) -> std::size_t { return " + held + ".empty() ? 0 : 1; }"
+            : "[](const void*) -> std::size_t { return 1; }";
+    const std::string at =
+        "[](const void* o, std::size_t" + std::string(field.repeated ? " i" : "") +
+        ") -> const void* { return " +
+        (appends          ? "tf::BoolAt(" + held + ", i)"
+         : field.repeated ? "&" + held + "[i]"
+         : field.optional ? "&*" + held
+                          : "&" + held) +
+        "; }";
     const std::string makeRoom = field.repeated
                                      ? "[](void* o, std::size_t n) { auto& v = " + object +
                                            "; if (v.size() == v.capacity()) v.reserve(n); }"
@@ -409,66 +399,21 @@ class BindingPrinter {
          {"slot", slot},
          {"append", append},
          {"drop", drop},
-         {"makeRoom", makeRoom}},
+         {"makeRoom", makeRoom},
+         {"written", Literal(field.written)},
+         {"count", count},
+         {"at", at}},
         kRow);
   }
 
-  void EmitWriteFunction(std::size_t t) {
-    const BoundType& type = binding_.types[t];
-    p_.Emit({{"Q", Qualified(t)},
-             {"v", type.fields.empty() ? "" : " v"},  // unused then
-             {"written", Literal(type.written)},
-             {"uri", Literal(type.element.uri)},
-             {"declarations",
-              [&] {
-                if (t == binding_.root) EmitRootDeclarations(type);
-              }},
-             {"fields",
-              [&] {
-                for (const BoundField& field : type.fields) EmitFieldWrite(field);
-              }}},
-            kWriteFunction);
-  }
-
-  // Open declares the default namespace of a document element without a prefix.
-  void EmitRootDeclarations(const BoundType& root) {
-    const bool opensDefault = root.written.find(':') == std::string::npos;
-    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations) {
-      if (declaration.prefix.empty() && opensDefault) continue;
+  // What a document that the program made declares: the first sample's.
+  void EmitRootDeclarations() {
+    if (binding_.rootDeclarations.empty()) return;
+    p_.Emit("const char* const kRootDeclarations[] = {\n");
+    for (const NamespaceDeclaration& declaration : binding_.rootDeclarations)
       p_.Emit({{"prefix", Literal(declaration.prefix)}, {"uri", Literal(declaration.uri)}},
-              "w.Namespace(\"$prefix$\", \"$uri$\");\n");
-    }
-  }
-
-  // Names and URIs go in through holes: a URI may hold a '$'.
-  void EmitFieldWrite(const BoundField& field) {
-    const char* write = nullptr;
-    switch (field.kind) {
-      case BoundField::Kind::kAttribute:
-        write = "w.Attribute(\"$written$\", $value$);";
-        break;
-      case BoundField::Kind::kElement:
-        write = field.type >= 0 ? "WriteElement(w, $value$);"
-                                : "WriteValue(w, \"$written$\", \"$uri$\", $value$);";
-        break;
-      case BoundField::Kind::kText:
-        write = "w.Text($value$);";
-        break;
-      case BoundField::Kind::kMarkup:
-        write = "w.Markup($value$);";
-        break;
-    }
-    const std::string member = "v." + field.member;
-    const char* form = field.repeated   ? "for (const auto& e : $member$) "
-                       : field.optional ? "if ($member$) "
-                                        : "";
-    p_.Emit({{"member", member},
-             {"value", field.repeated   ? "e"
-                       : field.optional ? "*" + member
-                                        : member},
-             {"written", Literal(field.written)},
-             {"uri", Literal(field.name.uri)}},
-            std::string(form) + write + "\n");
+              "    \"$prefix$\", \"$uri$\",\n");
+    p_.Emit("};\n");
   }
 
   std::string RecordNames() const {

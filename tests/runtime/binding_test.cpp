@@ -561,8 +561,8 @@ TEST(BindingWriteTest, WritesIndentedEscapedDocuments) {
   EXPECT_EQ(orders::WriteString(document),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<orders xmlns=\"urn:example:orders\" xmlns:x=\"urn:example:extra\">\n"
-            "  <order id=\"1\" status=\"a&#9;b&#10;c&#13;d &quot;q&quot; &lt;&amp;&gt;\">\n"
-            "    <customer> &lt;A&amp;B&gt; ]]&gt; &#13;\n</customer>\n"
+            "  <order id=\"1\" status=\"a&#9;b&#10;c&#13;d &quot;q&quot; &lt;&amp;>\">\n"
+            "    <customer> &lt;A&amp;B> ]]&gt; &#13;\n</customer>\n"
             "    <amount>0.1</amount>\n"
             "    <item sku=\"a\">2</item>\n"
             "    <item sku=\"b\"/>\n"

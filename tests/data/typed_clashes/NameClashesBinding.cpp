@@ -17,222 +17,197 @@ extern const tf::TypeTable kSectionType;
 extern const tf::TypeTable kCatalogType;
 
 const tf::FieldTable kItemFields[] = {
-  {tf::FieldTable::kAttribute, "", "name", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "name", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Item*>(o)->name; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kAttribute, "", "size", false, false, tf::ValueType::kInt64, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::name_clashes::Item*>(o)->name; }},
+  {tf::FieldTable::kAttribute, "", "size", "size", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Item*>(o)->size.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Item*>(o)->size ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Item*>(o)->size; }},
 };
-const tf::TypeTable kItemType = {kItemFields, 2};
+const tf::TypeTable kItemType = {kItemFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Item*>(o)->tessaform_kept; }};
 const tf::FieldTable kAFields[] = {
-  {tf::FieldTable::kElement, "", "item", false, false, tf::ValueType::kString, &kItemType,
+  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::A*>(o)->item.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::A*>(o)->item ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::A*>(o)->item; }},
 };
-const tf::TypeTable kAType = {kAFields, 1};
+const tf::TypeTable kAType = {kAFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::A*>(o)->tessaform_kept; }};
 const tf::FieldTable kBFields[] = {
-  {tf::FieldTable::kElement, "", "item", false, false, tf::ValueType::kString, &kItemType,
+  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::B*>(o)->item.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::B*>(o)->item ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::B*>(o)->item; }},
 };
-const tf::TypeTable kBType = {kBFields, 1};
+const tf::TypeTable kBType = {kBFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::B*>(o)->tessaform_kept; }};
 const tf::FieldTable kCFields[] = {
-  {tf::FieldTable::kElement, "", "item", false, false, tf::ValueType::kString, &kItemType,
+  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
    [](void* o) -> void* { return &static_cast<::name_clashes::C*>(o)->item.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::C*>(o)->item ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::C*>(o)->item; }},
 };
-const tf::TypeTable kCType = {kCFields, 1};
+const tf::TypeTable kCType = {kCFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::C*>(o)->tessaform_kept; }};
 const tf::FieldTable kNodeFields[] = {
-  {tf::FieldTable::kAttribute, "", "name", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "name", "name", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->name; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "node", false, true, tf::ValueType::kString, &kNodeType,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::name_clashes::Node*>(o)->name; }},
+  {tf::FieldTable::kElement, "", "node", "node", false, true, tf::ValueType::kString, &kNodeType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->node.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::name_clashes::Node*>(o)->node.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Node*>(o)->node; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Node*>(o)->node; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Node*>(o)->node.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::name_clashes::Node*>(o)->node[i]; }},
 };
-const tf::TypeTable kNodeType = {kNodeFields, 2};
+const tf::TypeTable kNodeType = {kNodeFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Node*>(o)->tessaform_kept; }};
 const tf::FieldTable kSectionFields[] = {
-  {tf::FieldTable::kAttribute, "", "id", false, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "id", "id", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kAttribute, "", "Section", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->id ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->id; }},
+  {tf::FieldTable::kAttribute, "", "Section", "Section", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->Section_2.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "id", false, false, tf::ValueType::kInt64, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->Section_2 ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->Section_2; }},
+  {tf::FieldTable::kElement, "", "id", "id", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id_2.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "text", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->id_2 ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->id_2; }},
+  {tf::FieldTable::kElement, "", "text", "text", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->text.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "markup", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->text ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->text; }},
+  {tf::FieldTable::kElement, "", "markup", "markup", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->markup.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "class", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->markup ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->markup; }},
+  {tf::FieldTable::kElement, "", "class", "class", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->class_.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "std", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->class_ ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->class_; }},
+  {tf::FieldTable::kElement, "", "std", "std", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->std_2.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "int", false, false, tf::ValueType::kInt64, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->std_2 ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->std_2; }},
+  {tf::FieldTable::kElement, "", "int", "int", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->int_.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "a", false, false, tf::ValueType::kString, &kAType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->int_ ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->int_; }},
+  {tf::FieldTable::kElement, "", "a", "a", false, false, tf::ValueType::kString, &kAType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->a.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "b", false, false, tf::ValueType::kString, &kBType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->a ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->a; }},
+  {tf::FieldTable::kElement, "", "b", "b", false, false, tf::ValueType::kString, &kBType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->b.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "c", false, false, tf::ValueType::kString, &kCType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->b ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->b; }},
+  {tf::FieldTable::kElement, "", "c", "c", false, false, tf::ValueType::kString, &kCType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->c.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "node", false, false, tf::ValueType::kString, &kNodeType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->c ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->c; }},
+  {tf::FieldTable::kElement, "", "node", "node", false, false, tf::ValueType::kString, &kNodeType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->node.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->node ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->node; }},
 };
-const tf::TypeTable kSectionType = {kSectionFields, 12};
+const tf::TypeTable kSectionType = {kSectionFields, 12, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Section*>(o)->tessaform_kept; }};
 const tf::FieldTable kCatalogFields[] = {
-  {tf::FieldTable::kElement, "", "section", false, true, tf::ValueType::kString, &kSectionType,
+  {tf::FieldTable::kElement, "", "section", "section", false, true, tf::ValueType::kString, &kSectionType,
    [](void* o) -> void* { return &static_cast<::name_clashes::Catalog*>(o)->section.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::name_clashes::Catalog*>(o)->section.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Catalog*>(o)->section; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Catalog*>(o)->section; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Catalog*>(o)->section.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::name_clashes::Catalog*>(o)->section[i]; }},
 };
-const tf::TypeTable kCatalogType = {kCatalogFields, 1};
-const tf::RootTable kRoot = {"", "catalog", &kCatalogType, false};
+const tf::TypeTable kCatalogType = {kCatalogFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Catalog*>(o)->tessaform_kept; }};
+const tf::RootTable kRoot = {"", "catalog", "catalog", &kCatalogType,
+                           false, nullptr, 0};
 const tf::TypeTable& Records<::name_clashes::Node>::Table() { return kNodeType; }
 const tf::TypeTable& Records<::name_clashes::Section>::Table() { return kSectionType; }
-
-template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
-  w.Open(name, uri);
-  w.Text(value);
-  w.Close(name);
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Item& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::A& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::B& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::C& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Node& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Section& v);
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Catalog& v);
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Item& v) {
-  w.Open("item", "");
-  w.Attribute("name", v.name);
-  if (v.size) w.Attribute("size", *v.size);
-  w.Close("item");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::A& v) {
-  w.Open("a", "");
-  if (v.item) WriteElement(w, *v.item);
-  w.Close("a");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::B& v) {
-  w.Open("b", "");
-  if (v.item) WriteElement(w, *v.item);
-  w.Close("b");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::C& v) {
-  w.Open("c", "");
-  if (v.item) WriteElement(w, *v.item);
-  w.Close("c");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Node& v) {
-  w.Open("node", "");
-  w.Attribute("name", v.name);
-  for (const auto& e : v.node) WriteElement(w, e);
-  w.Close("node");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Section& v) {
-  w.Open("section", "");
-  if (v.id) w.Attribute("id", *v.id);
-  if (v.Section_2) w.Attribute("Section", *v.Section_2);
-  if (v.id_2) WriteValue(w, "id", "", *v.id_2);
-  if (v.text) WriteValue(w, "text", "", *v.text);
-  if (v.markup) WriteValue(w, "markup", "", *v.markup);
-  if (v.class_) WriteValue(w, "class", "", *v.class_);
-  if (v.std_2) WriteValue(w, "std", "", *v.std_2);
-  if (v.int_) WriteValue(w, "int", "", *v.int_);
-  if (v.a) WriteElement(w, *v.a);
-  if (v.b) WriteElement(w, *v.b);
-  if (v.c) WriteElement(w, *v.c);
-  if (v.node) WriteElement(w, *v.node);
-  w.Close("section");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::name_clashes::Catalog& v) {
-  w.Open("catalog", "");
-  for (const auto& e : v.section) WriteElement(w, e);
-  w.Close("catalog");
-}
-
 }  // namespace tessaform_internal
 
 bool operator==(const Item& a, const Item& b) {
   return a.name == b.name &&
-         a.size == b.size;
+         a.size == b.size &&
+         ::tessaform::detail::SameKept(tessaform_internal::kItemType, &a, &b);
 }
 bool operator!=(const Item& a, const Item& b) { return !(a == b); }
 bool operator==(const A& a, const A& b) {
-  return a.item == b.item;
+  return a.item == b.item &&
+         ::tessaform::detail::SameKept(tessaform_internal::kAType, &a, &b);
 }
 bool operator!=(const A& a, const A& b) { return !(a == b); }
 bool operator==(const B& a, const B& b) {
-  return a.item == b.item;
+  return a.item == b.item &&
+         ::tessaform::detail::SameKept(tessaform_internal::kBType, &a, &b);
 }
 bool operator!=(const B& a, const B& b) { return !(a == b); }
 bool operator==(const C& a, const C& b) {
-  return a.item == b.item;
+  return a.item == b.item &&
+         ::tessaform::detail::SameKept(tessaform_internal::kCType, &a, &b);
 }
 bool operator!=(const C& a, const C& b) { return !(a == b); }
 bool operator==(const Node& a, const Node& b) {
   return a.name == b.name &&
-         a.node == b.node;
+         a.node == b.node &&
+         ::tessaform::detail::SameKept(tessaform_internal::kNodeType, &a, &b);
 }
 bool operator!=(const Node& a, const Node& b) { return !(a == b); }
 bool operator==(const Section& a, const Section& b) {
@@ -247,11 +222,13 @@ bool operator==(const Section& a, const Section& b) {
          a.a == b.a &&
          a.b == b.b &&
          a.c == b.c &&
-         a.node == b.node;
+         a.node == b.node &&
+         ::tessaform::detail::SameKept(tessaform_internal::kSectionType, &a, &b);
 }
 bool operator!=(const Section& a, const Section& b) { return !(a == b); }
 bool operator==(const Catalog& a, const Catalog& b) {
-  return a.section == b.section;
+  return a.section == b.section &&
+         ::tessaform::detail::SameKept(tessaform_internal::kCatalogType, &a, &b);
 }
 bool operator!=(const Catalog& a, const Catalog& b) { return !(a == b); }
 
@@ -267,17 +244,12 @@ Catalog ReadString(std::string_view xml, const ::tessaform::ReadOptions& options
   return document;
 }
 
-// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const Catalog& document, const std::string& path) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  ::tessaform::detail::WriteFile(path, w.Document());
+  ::tessaform::detail::WriteFile(path, WriteString(document));
 }
 
 std::string WriteString(const Catalog& document) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  return w.Document();
+  return ::tessaform::detail::WriteDocument(tessaform_internal::kRoot, &document);
 }
 
 }  // namespace name_clashes

@@ -12,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
-#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 3
+#error "this binding was generated for runtime 3 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace name_clashes {
@@ -29,23 +29,28 @@ struct Catalog;
 struct Item {
   std::string name;
   std::optional<std::int64_t> size;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct A {
   std::optional<::name_clashes::Item> item;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct B {
   std::optional<::name_clashes::Item> item;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct C {
   std::optional<::name_clashes::Item> item;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Node {
   std::string name;
   std::vector<::name_clashes::Node> node;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Section {
@@ -61,10 +66,12 @@ struct Section {
   std::optional<::name_clashes::B> b;
   std::optional<::name_clashes::C> c;
   std::optional<::name_clashes::Node> node;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Catalog {
   std::vector<::name_clashes::Section> section;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 bool operator==(const Item& a, const Item& b);

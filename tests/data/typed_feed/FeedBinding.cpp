@@ -14,141 +14,127 @@ extern const tf::TypeTable kEntryType;
 extern const tf::TypeTable kFeedType;
 
 const tf::FieldTable kTitleFields[] = {
-  {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", false, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", "xml:lang", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->lang.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kText, "", "", true, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Title*>(o)->lang ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Title*>(o)->lang; }},
+  {tf::FieldTable::kText, "", "", "", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->text; },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::feed::Title*>(o)->text; }},
 };
-const tf::TypeTable kTitleType = {kTitleFields, 2};
+const tf::TypeTable kTitleType = {kTitleFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Title*>(o)->tessaform_kept; }};
 const tf::FieldTable kSummaryFields[] = {
-  {tf::FieldTable::kMarkup, "", "", false, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kMarkup, "", "", "", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Summary*>(o)->markup; },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Summary*>(o)->markup.empty() ? 0 : 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::feed::Summary*>(o)->markup; }},
 };
-const tf::TypeTable kSummaryType = {kSummaryFields, 1};
+const tf::TypeTable kSummaryType = {kSummaryFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Summary*>(o)->tessaform_kept; }};
 const tf::FieldTable kEntryFields[] = {
-  {tf::FieldTable::kAttribute, "urn:example:meta", "rank", false, false, tf::ValueType::kInt64, nullptr,
+  {tf::FieldTable::kAttribute, "urn:example:meta", "rank", "m:rank", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->rank.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:feed", "title", false, false, tf::ValueType::kString, &kTitleType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->rank ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->rank; }},
+  {tf::FieldTable::kElement, "urn:example:feed", "title", "title", false, false, tf::ValueType::kString, &kTitleType,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:meta", "title", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->title ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->title; }},
+  {tf::FieldTable::kElement, "urn:example:meta", "title", "m:title", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->alt_title.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:meta", "tag", false, true, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->alt_title ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->alt_title; }},
+  {tf::FieldTable::kElement, "urn:example:meta", "tag", "m:tag", false, true, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->tag.emplace_back(); },
    nullptr,
    nullptr,
-   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Entry*>(o)->tag; if (v.size() == v.capacity()) v.reserve(n); }},
-  {tf::FieldTable::kElement, "urn:example:feed", "summary", false, false, tf::ValueType::kString, &kSummaryType,
+   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Entry*>(o)->tag; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->tag.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::feed::Entry*>(o)->tag[i]; }},
+  {tf::FieldTable::kElement, "urn:example:feed", "summary", "summary", false, false, tf::ValueType::kString, &kSummaryType,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->summary.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:feed", "body", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->summary ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->summary; }},
+  {tf::FieldTable::kElement, "urn:example:feed", "body", "body", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->body.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "local", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->body ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->body; }},
+  {tf::FieldTable::kElement, "", "local", "local", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->local.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->local ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->local; }},
 };
-const tf::TypeTable kEntryType = {kEntryFields, 7};
+const tf::TypeTable kEntryType = {kEntryFields, 7, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Entry*>(o)->tessaform_kept; }};
 const tf::FieldTable kFeedFields[] = {
-  {tf::FieldTable::kElement, "urn:example:feed", "title", false, false, tf::ValueType::kString, &kTitleType,
+  {tf::FieldTable::kElement, "urn:example:feed", "title", "title", false, false, tf::ValueType::kString, &kTitleType,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->title.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:meta", "updated", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->title ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Feed*>(o)->title; }},
+  {tf::FieldTable::kElement, "urn:example:meta", "updated", "m:updated", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->updated.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "urn:example:feed", "entry", false, true, tf::ValueType::kString, &kEntryType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->updated ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Feed*>(o)->updated; }},
+  {tf::FieldTable::kElement, "urn:example:feed", "entry", "entry", false, true, tf::ValueType::kString, &kEntryType,
    [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->entry.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::feed::Feed*>(o)->entry.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Feed*>(o)->entry; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Feed*>(o)->entry; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->entry.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::feed::Feed*>(o)->entry[i]; }},
 };
-const tf::TypeTable kFeedType = {kFeedFields, 3};
-const tf::RootTable kRoot = {"urn:example:feed", "feed", &kFeedType, true};
+const tf::TypeTable kFeedType = {kFeedFields, 3, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Feed*>(o)->tessaform_kept; }};
+const char* const kRootDeclarations[] = {
+    "", "urn:example:feed",
+    "m", "urn:example:meta",
+    "alt", "urn:example:meta",
+};
+const tf::RootTable kRoot = {"urn:example:feed", "feed", "feed", &kFeedType,
+                           true, kRootDeclarations, 3};
 const tf::TypeTable& Records<::feed::Entry>::Table() { return kEntryType; }
-
-template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
-  w.Open(name, uri);
-  w.Text(value);
-  w.Close(name);
-}
-
-void WriteElement(tf::XmlWriter& w, const ::feed::Title& v);
-void WriteElement(tf::XmlWriter& w, const ::feed::Summary& v);
-void WriteElement(tf::XmlWriter& w, const ::feed::Entry& v);
-void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v);
-
-void WriteElement(tf::XmlWriter& w, const ::feed::Title& v) {
-  w.Open("title", "urn:example:feed");
-  if (v.lang) w.Attribute("xml:lang", *v.lang);
-  w.Text(v.text);
-  w.Close("title");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::feed::Summary& v) {
-  w.Open("summary", "urn:example:feed");
-  w.Markup(v.markup);
-  w.Close("summary");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::feed::Entry& v) {
-  w.Open("entry", "urn:example:feed");
-  if (v.rank) w.Attribute("m:rank", *v.rank);
-  if (v.title) WriteElement(w, *v.title);
-  if (v.alt_title) WriteValue(w, "m:title", "urn:example:meta", *v.alt_title);
-  for (const auto& e : v.tag) WriteValue(w, "m:tag", "urn:example:meta", e);
-  if (v.summary) WriteElement(w, *v.summary);
-  if (v.body) WriteValue(w, "body", "urn:example:feed", *v.body);
-  if (v.local) WriteValue(w, "local", "", *v.local);
-  w.Close("entry");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::feed::Feed& v) {
-  w.Open("feed", "urn:example:feed");
-  w.Namespace("m", "urn:example:meta");
-  w.Namespace("alt", "urn:example:meta");
-  if (v.title) WriteElement(w, *v.title);
-  if (v.updated) WriteValue(w, "m:updated", "urn:example:meta", *v.updated);
-  for (const auto& e : v.entry) WriteElement(w, e);
-  w.Close("feed");
-}
-
 }  // namespace tessaform_internal
 
 bool operator==(const Title& a, const Title& b) {
   return a.lang == b.lang &&
-         a.text == b.text;
+         a.text == b.text &&
+         ::tessaform::detail::SameKept(tessaform_internal::kTitleType, &a, &b);
 }
 bool operator!=(const Title& a, const Title& b) { return !(a == b); }
 bool operator==(const Summary& a, const Summary& b) {
-  return a.markup == b.markup;
+  return a.markup == b.markup &&
+         ::tessaform::detail::SameKept(tessaform_internal::kSummaryType, &a, &b);
 }
 bool operator!=(const Summary& a, const Summary& b) { return !(a == b); }
 bool operator==(const Entry& a, const Entry& b) {
@@ -158,13 +144,15 @@ bool operator==(const Entry& a, const Entry& b) {
          a.tag == b.tag &&
          a.summary == b.summary &&
          a.body == b.body &&
-         a.local == b.local;
+         a.local == b.local &&
+         ::tessaform::detail::SameKept(tessaform_internal::kEntryType, &a, &b);
 }
 bool operator!=(const Entry& a, const Entry& b) { return !(a == b); }
 bool operator==(const Feed& a, const Feed& b) {
   return a.title == b.title &&
          a.updated == b.updated &&
-         a.entry == b.entry;
+         a.entry == b.entry &&
+         ::tessaform::detail::SameKept(tessaform_internal::kFeedType, &a, &b);
 }
 bool operator!=(const Feed& a, const Feed& b) { return !(a == b); }
 
@@ -180,17 +168,12 @@ Feed ReadString(std::string_view xml, const ::tessaform::ReadOptions& options) {
   return document;
 }
 
-// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const Feed& document, const std::string& path) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  ::tessaform::detail::WriteFile(path, w.Document());
+  ::tessaform::detail::WriteFile(path, WriteString(document));
 }
 
 std::string WriteString(const Feed& document) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  return w.Document();
+  return ::tessaform::detail::WriteDocument(tessaform_internal::kRoot, &document);
 }
 
 }  // namespace feed

@@ -12,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
-#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 3
+#error "this binding was generated for runtime 3 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace feed {
@@ -26,10 +26,12 @@ struct Feed;
 struct Title {
   std::optional<std::string> lang;
   std::string text;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Summary {
   std::string markup;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Entry {
@@ -40,12 +42,14 @@ struct Entry {
   std::optional<::feed::Summary> summary;
   std::optional<std::string> body;
   std::optional<std::string> local;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Feed {
   std::optional<::feed::Title> title;
   std::optional<std::string> updated;
   std::vector<::feed::Entry> entry;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 bool operator==(const Title& a, const Title& b);

@@ -16,204 +16,183 @@ extern const tf::TypeTable kOrderType;
 extern const tf::TypeTable kOrdersType;
 
 const tf::FieldTable kPriceFields[] = {
-  {tf::FieldTable::kAttribute, "", "cur", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "cur", "cur", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->cur; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kText, "", "", false, false, tf::ValueType::kInt64, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Price*>(o)->cur; }},
+  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->text.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Price*>(o)->text ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Price*>(o)->text; }},
 };
-const tf::TypeTable kPriceType = {kPriceFields, 2};
+const tf::TypeTable kPriceType = {kPriceFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Price*>(o)->tessaform_kept; }};
 const tf::FieldTable kItemFields[] = {
-  {tf::FieldTable::kAttribute, "", "sku", true, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "sku", "sku", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->sku; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kAttribute, "", "qty", true, false, tf::ValueType::kInt64, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Item*>(o)->sku; }},
+  {tf::FieldTable::kAttribute, "", "qty", "qty", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->qty; },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Item*>(o)->qty; }},
 };
-const tf::TypeTable kItemType = {kItemFields, 2};
+const tf::TypeTable kItemType = {kItemFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Item*>(o)->tessaform_kept; }};
 const tf::FieldTable kItemsFields[] = {
-  {tf::FieldTable::kElement, "", "item", false, true, tf::ValueType::kString, &kItemType,
+  {tf::FieldTable::kElement, "", "item", "item", false, true, tf::ValueType::kString, &kItemType,
    [](void* o) -> void* { return &static_cast<::shop::Items*>(o)->item.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::shop::Items*>(o)->item.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Items*>(o)->item; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Items*>(o)->item; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Items*>(o)->item.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Items*>(o)->item[i]; }},
 };
-const tf::TypeTable kItemsType = {kItemsFields, 1};
+const tf::TypeTable kItemsType = {kItemsFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Items*>(o)->tessaform_kept; }};
 const tf::FieldTable kGiftFields[] = {
-  {tf::FieldTable::kAttribute, "", "wrap", false, false, tf::ValueType::kBool, nullptr,
+  {tf::FieldTable::kAttribute, "", "wrap", "wrap", false, false, tf::ValueType::kBool, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->wrap.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kText, "", "", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Gift*>(o)->wrap ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Gift*>(o)->wrap; }},
+  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->text.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Gift*>(o)->text ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Gift*>(o)->text; }},
 };
-const tf::TypeTable kGiftType = {kGiftFields, 2};
+const tf::TypeTable kGiftType = {kGiftFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Gift*>(o)->tessaform_kept; }};
 const tf::FieldTable kOrderFields[] = {
-  {tf::FieldTable::kAttribute, "", "id", true, false, tf::ValueType::kInt64, nullptr,
+  {tf::FieldTable::kAttribute, "", "id", "id", true, false, tf::ValueType::kInt64, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->id; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kAttribute, "", "paid", false, false, tf::ValueType::kBool, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->id; }},
+  {tf::FieldTable::kAttribute, "", "paid", "paid", false, false, tf::ValueType::kBool, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->paid.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "customer", true, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->paid ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->paid; }},
+  {tf::FieldTable::kElement, "", "customer", "customer", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->customer; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "placed", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->customer; }},
+  {tf::FieldTable::kElement, "", "placed", "placed", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->placed.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "amount", true, false, tf::ValueType::kDouble, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->placed ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->placed; }},
+  {tf::FieldTable::kElement, "", "amount", "amount", true, false, tf::ValueType::kDouble, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->amount; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "discount", true, false, tf::ValueType::kDouble, nullptr,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->amount; }},
+  {tf::FieldTable::kElement, "", "discount", "discount", true, false, tf::ValueType::kDouble, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->discount; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "price", true, false, tf::ValueType::kString, &kPriceType,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->discount; }},
+  {tf::FieldTable::kElement, "", "price", "price", true, false, tf::ValueType::kString, &kPriceType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->price; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "items", true, false, tf::ValueType::kString, &kItemsType,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->price; }},
+  {tf::FieldTable::kElement, "", "items", "items", true, false, tf::ValueType::kString, &kItemsType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->items; },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "gift", false, false, tf::ValueType::kString, &kGiftType,
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->items; }},
+  {tf::FieldTable::kElement, "", "gift", "gift", false, false, tf::ValueType::kString, &kGiftType,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->gift.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "note", false, true, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->gift ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->gift; }},
+  {tf::FieldTable::kElement, "", "note", "note", false, true, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->note.emplace_back(); },
    nullptr,
    nullptr,
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Order*>(o)->note; if (v.size() == v.capacity()) v.reserve(n); }},
-  {tf::FieldTable::kElement, "", "code", true, false, tf::ValueType::kString, nullptr,
+   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Order*>(o)->note; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->note.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Order*>(o)->note[i]; }},
+  {tf::FieldTable::kElement, "", "code", "code", true, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->code; },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void*) -> std::size_t { return 1; },
+   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->code; }},
 };
-const tf::TypeTable kOrderType = {kOrderFields, 11};
+const tf::TypeTable kOrderType = {kOrderFields, 11, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Order*>(o)->tessaform_kept; }};
 const tf::FieldTable kOrdersFields[] = {
-  {tf::FieldTable::kElement, "", "order", false, true, tf::ValueType::kString, &kOrderType,
+  {tf::FieldTable::kElement, "", "order", "order", false, true, tf::ValueType::kString, &kOrderType,
    [](void* o) -> void* { return &static_cast<::shop::Orders*>(o)->order.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::shop::Orders*>(o)->order.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Orders*>(o)->order; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Orders*>(o)->order; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::shop::Orders*>(o)->order.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Orders*>(o)->order[i]; }},
 };
-const tf::TypeTable kOrdersType = {kOrdersFields, 1};
-const tf::RootTable kRoot = {"", "orders", &kOrdersType, false};
+const tf::TypeTable kOrdersType = {kOrdersFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Orders*>(o)->tessaform_kept; }};
+const tf::RootTable kRoot = {"", "orders", "orders", &kOrdersType,
+                           false, nullptr, 0};
 const tf::TypeTable& Records<::shop::Item>::Table() { return kItemType; }
 const tf::TypeTable& Records<::shop::Order>::Table() { return kOrderType; }
-
-template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
-  w.Open(name, uri);
-  w.Text(value);
-  w.Close(name);
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Price& v);
-void WriteElement(tf::XmlWriter& w, const ::shop::Item& v);
-void WriteElement(tf::XmlWriter& w, const ::shop::Items& v);
-void WriteElement(tf::XmlWriter& w, const ::shop::Gift& v);
-void WriteElement(tf::XmlWriter& w, const ::shop::Order& v);
-void WriteElement(tf::XmlWriter& w, const ::shop::Orders& v);
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Price& v) {
-  w.Open("price", "");
-  w.Attribute("cur", v.cur);
-  if (v.text) w.Text(*v.text);
-  w.Close("price");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Item& v) {
-  w.Open("item", "");
-  w.Attribute("sku", v.sku);
-  w.Attribute("qty", v.qty);
-  w.Close("item");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Items& v) {
-  w.Open("items", "");
-  for (const auto& e : v.item) WriteElement(w, e);
-  w.Close("items");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Gift& v) {
-  w.Open("gift", "");
-  if (v.wrap) w.Attribute("wrap", *v.wrap);
-  if (v.text) w.Text(*v.text);
-  w.Close("gift");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Order& v) {
-  w.Open("order", "");
-  w.Attribute("id", v.id);
-  if (v.paid) w.Attribute("paid", *v.paid);
-  WriteValue(w, "customer", "", v.customer);
-  if (v.placed) WriteValue(w, "placed", "", *v.placed);
-  WriteValue(w, "amount", "", v.amount);
-  WriteValue(w, "discount", "", v.discount);
-  WriteElement(w, v.price);
-  WriteElement(w, v.items);
-  if (v.gift) WriteElement(w, *v.gift);
-  for (const auto& e : v.note) WriteValue(w, "note", "", e);
-  WriteValue(w, "code", "", v.code);
-  w.Close("order");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::shop::Orders& v) {
-  w.Open("orders", "");
-  for (const auto& e : v.order) WriteElement(w, e);
-  w.Close("orders");
-}
-
 }  // namespace tessaform_internal
 
 bool operator==(const Price& a, const Price& b) {
   return a.cur == b.cur &&
-         a.text == b.text;
+         a.text == b.text &&
+         ::tessaform::detail::SameKept(tessaform_internal::kPriceType, &a, &b);
 }
 bool operator!=(const Price& a, const Price& b) { return !(a == b); }
 bool operator==(const Item& a, const Item& b) {
   return a.sku == b.sku &&
-         a.qty == b.qty;
+         a.qty == b.qty &&
+         ::tessaform::detail::SameKept(tessaform_internal::kItemType, &a, &b);
 }
 bool operator!=(const Item& a, const Item& b) { return !(a == b); }
 bool operator==(const Items& a, const Items& b) {
-  return a.item == b.item;
+  return a.item == b.item &&
+         ::tessaform::detail::SameKept(tessaform_internal::kItemsType, &a, &b);
 }
 bool operator!=(const Items& a, const Items& b) { return !(a == b); }
 bool operator==(const Gift& a, const Gift& b) {
   return a.wrap == b.wrap &&
-         a.text == b.text;
+         a.text == b.text &&
+         ::tessaform::detail::SameKept(tessaform_internal::kGiftType, &a, &b);
 }
 bool operator!=(const Gift& a, const Gift& b) { return !(a == b); }
 bool operator==(const Order& a, const Order& b) {
@@ -227,11 +206,13 @@ bool operator==(const Order& a, const Order& b) {
          a.items == b.items &&
          a.gift == b.gift &&
          a.note == b.note &&
-         a.code == b.code;
+         a.code == b.code &&
+         ::tessaform::detail::SameKept(tessaform_internal::kOrderType, &a, &b);
 }
 bool operator!=(const Order& a, const Order& b) { return !(a == b); }
 bool operator==(const Orders& a, const Orders& b) {
-  return a.order == b.order;
+  return a.order == b.order &&
+         ::tessaform::detail::SameKept(tessaform_internal::kOrdersType, &a, &b);
 }
 bool operator!=(const Orders& a, const Orders& b) { return !(a == b); }
 
@@ -247,17 +228,12 @@ Orders ReadString(std::string_view xml, const ::tessaform::ReadOptions& options)
   return document;
 }
 
-// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const Orders& document, const std::string& path) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  ::tessaform::detail::WriteFile(path, w.Document());
+  ::tessaform::detail::WriteFile(path, WriteString(document));
 }
 
 std::string WriteString(const Orders& document) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  return w.Document();
+  return ::tessaform::detail::WriteDocument(tessaform_internal::kRoot, &document);
 }
 
 }  // namespace shop

@@ -12,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
-#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 3
+#error "this binding was generated for runtime 3 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace shop {
@@ -28,20 +28,24 @@ struct Orders;
 struct Price {
   std::string cur;
   std::optional<std::int64_t> text;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Item {
   std::string sku;
   std::int64_t qty{};
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Items {
   std::vector<::shop::Item> item;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Gift {
   std::optional<bool> wrap;
   std::optional<std::string> text;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Order {
@@ -56,10 +60,12 @@ struct Order {
   std::optional<::shop::Gift> gift;
   std::vector<std::string> note;
   std::string code;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Orders {
   std::vector<::shop::Order> order;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 bool operator==(const Price& a, const Price& b);

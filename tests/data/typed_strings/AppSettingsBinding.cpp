@@ -13,106 +13,91 @@ extern const tf::TypeTable kPluginsType;
 extern const tf::TypeTable kSettingsType;
 
 const tf::FieldTable kPluginFields[] = {
-  {tf::FieldTable::kAttribute, "", "enabled", false, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "enabled", "enabled", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->enabled.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kText, "", "", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugin*>(o)->enabled ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Plugin*>(o)->enabled; }},
+  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->text.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugin*>(o)->text ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Plugin*>(o)->text; }},
 };
-const tf::TypeTable kPluginType = {kPluginFields, 2};
+const tf::TypeTable kPluginType = {kPluginFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Plugin*>(o)->tessaform_kept; }};
 const tf::FieldTable kPluginsFields[] = {
-  {tf::FieldTable::kElement, "", "plugin", false, true, tf::ValueType::kString, &kPluginType,
+  {tf::FieldTable::kElement, "", "plugin", "plugin", false, true, tf::ValueType::kString, &kPluginType,
    [](void* o) -> void* { return &static_cast<::app_settings::Plugins*>(o)->plugin.emplace_back(); },
    nullptr,
    [](void* o) { static_cast<::app_settings::Plugins*>(o)->plugin.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::app_settings::Plugins*>(o)->plugin; if (v.size() == v.capacity()) v.reserve(n); }},
+   [](void* o, std::size_t n) { auto& v = static_cast<::app_settings::Plugins*>(o)->plugin; if (v.size() == v.capacity()) v.reserve(n); },
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugins*>(o)->plugin.size(); },
+   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::app_settings::Plugins*>(o)->plugin[i]; }},
 };
-const tf::TypeTable kPluginsType = {kPluginsFields, 1};
+const tf::TypeTable kPluginsType = {kPluginsFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Plugins*>(o)->tessaform_kept; }};
 const tf::FieldTable kSettingsFields[] = {
-  {tf::FieldTable::kAttribute, "", "version", false, false, tf::ValueType::kString, nullptr,
+  {tf::FieldTable::kAttribute, "", "version", "version", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->version.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "debug", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->version ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->version; }},
+  {tf::FieldTable::kElement, "", "debug", "debug", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->debug.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "port", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->debug ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->debug; }},
+  {tf::FieldTable::kElement, "", "port", "port", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->port.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "ratio", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->port ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->port; }},
+  {tf::FieldTable::kElement, "", "ratio", "ratio", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->ratio.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "name", false, false, tf::ValueType::kString, nullptr,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->ratio ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->ratio; }},
+  {tf::FieldTable::kElement, "", "name", "name", false, false, tf::ValueType::kString, nullptr,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->name.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
-  {tf::FieldTable::kElement, "", "plugins", false, false, tf::ValueType::kString, &kPluginsType,
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->name ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->name; }},
+  {tf::FieldTable::kElement, "", "plugins", "plugins", false, false, tf::ValueType::kString, &kPluginsType,
    [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->plugins.emplace(); },
    nullptr,
    nullptr,
-   nullptr},
+   nullptr,
+   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->plugins ? 1 : 0; },
+   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->plugins; }},
 };
-const tf::TypeTable kSettingsType = {kSettingsFields, 6};
-const tf::RootTable kRoot = {"", "settings", &kSettingsType, false};
+const tf::TypeTable kSettingsType = {kSettingsFields, 6, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Settings*>(o)->tessaform_kept; }};
+const tf::RootTable kRoot = {"", "settings", "settings", &kSettingsType,
+                           false, nullptr, 0};
 const tf::TypeTable& Records<::app_settings::Plugin>::Table() { return kPluginType; }
-
-template <class Value>
-void WriteValue(tf::XmlWriter& w, const char* name, const char* uri, const Value& value) {
-  w.Open(name, uri);
-  w.Text(value);
-  w.Close(name);
-}
-
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugin& v);
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugins& v);
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Settings& v);
-
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugin& v) {
-  w.Open("plugin", "");
-  if (v.enabled) w.Attribute("enabled", *v.enabled);
-  if (v.text) w.Text(*v.text);
-  w.Close("plugin");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Plugins& v) {
-  w.Open("plugins", "");
-  for (const auto& e : v.plugin) WriteElement(w, e);
-  w.Close("plugins");
-}
-
-void WriteElement(tf::XmlWriter& w, const ::app_settings::Settings& v) {
-  w.Open("settings", "");
-  if (v.version) w.Attribute("version", *v.version);
-  if (v.debug) WriteValue(w, "debug", "", *v.debug);
-  if (v.port) WriteValue(w, "port", "", *v.port);
-  if (v.ratio) WriteValue(w, "ratio", "", *v.ratio);
-  if (v.name) WriteValue(w, "name", "", *v.name);
-  if (v.plugins) WriteElement(w, *v.plugins);
-  w.Close("settings");
-}
-
 }  // namespace tessaform_internal
 
 bool operator==(const Plugin& a, const Plugin& b) {
   return a.enabled == b.enabled &&
-         a.text == b.text;
+         a.text == b.text &&
+         ::tessaform::detail::SameKept(tessaform_internal::kPluginType, &a, &b);
 }
 bool operator!=(const Plugin& a, const Plugin& b) { return !(a == b); }
 bool operator==(const Plugins& a, const Plugins& b) {
-  return a.plugin == b.plugin;
+  return a.plugin == b.plugin &&
+         ::tessaform::detail::SameKept(tessaform_internal::kPluginsType, &a, &b);
 }
 bool operator!=(const Plugins& a, const Plugins& b) { return !(a == b); }
 bool operator==(const Settings& a, const Settings& b) {
@@ -121,7 +106,8 @@ bool operator==(const Settings& a, const Settings& b) {
          a.port == b.port &&
          a.ratio == b.ratio &&
          a.name == b.name &&
-         a.plugins == b.plugins;
+         a.plugins == b.plugins &&
+         ::tessaform::detail::SameKept(tessaform_internal::kSettingsType, &a, &b);
 }
 bool operator!=(const Settings& a, const Settings& b) { return !(a == b); }
 
@@ -137,17 +123,12 @@ Settings ReadString(std::string_view xml, const ::tessaform::ReadOptions& option
   return document;
 }
 
-// From the writer's own text: through WriteString the document would be copied once more.
 void Write(const Settings& document, const std::string& path) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  ::tessaform::detail::WriteFile(path, w.Document());
+  ::tessaform::detail::WriteFile(path, WriteString(document));
 }
 
 std::string WriteString(const Settings& document) {
-  ::tessaform::detail::XmlWriter w;
-  tessaform_internal::WriteElement(w, document);
-  return w.Document();
+  return ::tessaform::detail::WriteDocument(tessaform_internal::kRoot, &document);
 }
 
 }  // namespace app_settings

@@ -12,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 2
-#error "this binding was generated for runtime 2 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 3
+#error "this binding was generated for runtime 3 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace app_settings {
@@ -25,10 +25,12 @@ struct Settings;
 struct Plugin {
   std::optional<std::string> enabled;
   std::optional<std::string> text;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Plugins {
   std::vector<::app_settings::Plugin> plugin;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 struct Settings {
@@ -38,6 +40,7 @@ struct Settings {
   std::optional<std::string> ratio;
   std::optional<std::string> name;
   std::optional<::app_settings::Plugins> plugins;
+  ::tessaform::Kept tessaform_kept{};
 };
 
 bool operator==(const Plugin& a, const Plugin& b);

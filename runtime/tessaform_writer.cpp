@@ -1,0 +1,594 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kept_content.h"
+#include "platform/file_replace.h"
+#include "platform/xml_stream.h"
+#include "tessaform_binding.h"
+#include "xml_text.h"
+
+namespace tessaform {
+namespace detail {
+namespace {
+
+// A name as the binding writes it, "p:name" or "name", and its namespace.
+struct ElementName {
+  std::string_view written;
+  std::string_view uri;
+};
+
+std::string_view PrefixPart(std::string_view written) {
+  const std::size_t colon = written.find(':');
+  return colon == std::string_view::npos ? std::string_view() : written.substr(0, colon);
+}
+
+std::string_view LocalPart(std::string_view written) {
+  return written.substr(written.find(':') + 1);  // npos + 1 is 0
+}
+
+const FieldTable* ContentField(const TypeTable& type) {
+  if (type.fieldCount == 0) return nullptr;
+  const FieldTable& last = type.fields[type.fieldCount - 1];
+  return last.kind == FieldTable::kText || last.kind == FieldTable::kMarkup ? &last : nullptr;
+}
+
+const KeptContent* KeptOf(const TypeTable& type, const void* object) {
+  return KeptAccess::Of(type.kept(const_cast<void*>(object)));
+}
+
+// The child elements of a struct in the order in which they are written:
+// as read, where the order was kept; then, or otherwise, in the fields'
+// order, one of each field in turn after a kept order, so that pairs that
+// the program adds stay pairs.
+class ChildWalk {
+ public:
+  ChildWalk(const TypeTable& type, const void* object, const KeptContent* kept)
+      : type_(type), object_(object), kept_(kept && kept->ordered ? kept : nullptr) {
+    if (!kept_) return;
+    used_.assign(type.fieldCount, 0);
+    counts_.assign(type.fieldCount, 0);
+    for (std::size_t i = 0; i < type.fieldCount; ++i) {
+      if (type.fields[i].kind == FieldTable::kElement) counts_[i] = type.fields[i].count(object);
+    }
+  }
+
+  // The next child: a field's value and its index in the field, or what
+  // the kept order holds besides; false after the last.
+  bool Next(ChildEntry& entry, std::size_t& occurrence) {
+    return kept_ ? NextKept(entry, occurrence) : NextInFieldOrder(entry, occurrence);
+  }
+
+ private:
+  bool NextInFieldOrder(ChildEntry& entry, std::size_t& occurrence) {
+    while (field_ < type_.fieldCount) {
+      const FieldTable& field = type_.fields[field_];
+      if (field.kind == FieldTable::kElement) {
+        if (index_ == 0) count_ = field.count(object_);
+        if (index_ < count_) {
+          entry = {ChildEntry::kField, static_cast<std::uint32_t>(field_)};
+          occurrence = index_++;
+          return true;
+        }
+      }
+      ++field_;
+      index_ = 0;
+    }
+    return false;
+  }
+
+  bool NextKept(ChildEntry& entry, std::size_t& occurrence) {
+    while (recorded_ < kept_->order.size()) {
+      entry = kept_->order[recorded_++];
+      if (entry.kind != ChildEntry::kField) return true;
+      if (used_[entry.index] < counts_[entry.index]) {
+        occurrence = used_[entry.index]++;
+        return true;
+      }
+    }
+    for (;;) {
+      for (; field_ < type_.fieldCount; ++field_) {
+        if (used_[field_] == counts_[field_]) continue;
+        entry = {ChildEntry::kField, static_cast<std::uint32_t>(field_)};
+        occurrence = used_[field_]++;
+        ++field_;
+        wroteInRound_ = true;
+        return true;
+      }
+      if (!wroteInRound_) return false;
+      wroteInRound_ = false;
+      field_ = 0;
+    }
+  }
+
+  const TypeTable& type_;
+  const void* object_;
+  const KeptContent* kept_;
+  std::vector<std::size_t> used_;
+  std::vector<std::size_t> counts_;
+  std::size_t recorded_ = 0;
+  std::size_t field_ = 0;
+  std::size_t index_ = 0;
+  std::size_t count_ = 0;
+  bool wroteInRound_ = false;
+};
+
+// XML has no number for what is not finite, and the reader would refuse
+// it: such a number gives no text.
+std::string_view Formatted(char (&buffer)[32], const Decimal& value) {
+  const std::string_view spelling = value.spelling();
+  if (!spelling.empty()) return spelling;
+  if (!std::isfinite(value.value())) return {};
+  return WrittenText(buffer, value.value());
+}
+
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(const RootTable& root) : root_(root) {}
+
+  std::string Write(const void* document) {
+    const KeptContent* kept = KeptOf(*root_.type, document);
+    const bool layout = kept && kept->documentLayout;
+    out_ = layout ? kept->prolog : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Struct({root_.written, root_.uri}, *root_.type, document, false);
+    if (layout) out_ += kept->epilog;
+    out_ += '\n';
+    return std::move(out_);
+  }
+
+ private:
+  // A name in scope, and the depth of the element that declares it.
+  struct Binding {
+    std::size_t depth;
+    std::string_view prefix;
+    std::string_view uri;
+  };
+  struct OpenName {
+    std::string_view prefix;
+    std::string_view local;
+  };
+
+  void Struct(ElementName name, const TypeTable& type, const void* object, bool indented) {
+    const KeptContent* kept = KeptOf(type, object);
+    const TagForm* form = kept ? &kept->tag : nullptr;
+    if (indented) NewLine();
+    StartTag(name, form);
+    Attributes(type, object, form);
+    const bool layout = kept && kept->layout;
+    const bool hasChildren = Children(type, object, kept, layout);
+    const FieldTable* content = ContentField(type);
+    if (content && content->count(object)) {
+      EndStartTag();
+      const void* value = content->at(object, 0);
+      if (content->kind == FieldTable::kMarkup) {
+        Markup(*static_cast<const std::string*>(value), kept);
+      } else {
+        AppendValue(content->valueType, value, false, {});
+      }
+      lastWasText_ = true;
+    }
+    EndTag(form, TagForm::kSelfClosing, hasChildren && !layout && !lastWasText_);
+  }
+
+  void Value(const FieldTable& field, const void* value, const TagForm* form, bool indented) {
+    if (indented) NewLine();
+    StartTag({field.written, field.uri}, form);
+    if (form) {
+      for (const UnknownAttribute& attribute : form->unknownAttributes) Unknown(attribute);
+    }
+    const std::size_t before = out_.size();
+    out_ += '>';
+    inStartTag_ = false;
+    AppendValue(field.valueType, value, false, {});
+    if (out_.size() == before + 1) {  // no text: the tag may close itself
+      out_.resize(before);
+      inStartTag_ = true;
+    }
+    lastWasText_ = true;
+    EndTag(form, TagForm::kPair, false);
+  }
+
+  void StartTag(ElementName name, const TagForm* form) {
+    const OpenName open{form && form->hasPrefix ? std::string_view(form->prefix)
+                                                : PrefixPart(name.written),
+                        LocalPart(name.written)};
+    ++depth_;
+    names_.push_back(open);
+    out_ += '<';
+    AppendName(open);
+    if (form && form->declared) {
+      for (const Declaration& declaration : form->declarations)
+        Declare(declaration.prefix, declaration.uri);
+    } else if (depth_ == 1) {
+      for (std::size_t i = 0; i + 1 < 2 * root_.declarationCount; i += 2)
+        Declare(root_.declarations[i], root_.declarations[i + 1]);
+    }
+    Bind(open.prefix, name.uri);
+    inStartTag_ = true;
+    lastWasText_ = false;
+  }
+
+  // `unset` is how the binding writes the element without content.
+  void EndTag(const TagForm* form, TagForm::EmptyForm unset, bool onItsLine) {
+    const OpenName open = names_.back();
+    while (!scope_.empty() && scope_.back().depth == depth_) scope_.pop_back();
+    names_.pop_back();
+    --depth_;
+    const TagForm::EmptyForm empty =
+        form && form->emptyForm != TagForm::kAsBinding ? form->emptyForm : unset;
+    if (inStartTag_ && empty == TagForm::kSelfClosing) {
+      out_ += "/>";
+    } else {
+      EndStartTag();
+      if (onItsLine) NewLine();
+      out_ += "</";
+      AppendName(open);
+      out_ += '>';
+    }
+    inStartTag_ = false;
+    lastWasText_ = false;
+  }
+
+  // Attributes in the order in which they were read, with the layout;
+  // otherwise those of fields in the fields' order, then the unknown ones.
+  void Attributes(const TypeTable& type, const void* object, const TagForm* form) {
+    const std::vector<std::uint32_t>* order = form ? &form->attributeOrder : nullptr;
+    if (order && !order->empty()) {
+      for (const std::uint32_t entry : *order) {
+        if (entry & TagForm::kUnknownAttribute) {
+          Unknown(form->unknownAttributes[entry & ~TagForm::kUnknownAttribute]);
+        } else {
+          FieldAttribute(type.fields[entry], object, entry, form);
+        }
+      }
+    }
+    for (std::uint32_t i = 0; i < type.fieldCount; ++i) {
+      if (type.fields[i].kind != FieldTable::kAttribute) break;  // attributes come first
+      if (order && std::find(order->begin(), order->end(), i) != order->end()) continue;
+      FieldAttribute(type.fields[i], object, i, form);
+    }
+    if (form && (!order || order->empty())) {
+      for (const UnknownAttribute& attribute : form->unknownAttributes) Unknown(attribute);
+    }
+  }
+
+  void FieldAttribute(const FieldTable& field, const void* object, std::uint32_t index,
+                      const TagForm* form) {
+    if (!field.count(object)) return;
+    std::string_view prefix = PrefixPart(field.written);
+    if (form) {
+      for (const auto& [fieldIndex, written] : form->attributePrefixes) {
+        if (fieldIndex == index) prefix = written;
+      }
+    }
+    if (!prefix.empty()) Bind(prefix, field.uri);
+    out_ += ' ';
+    AppendName({prefix, LocalPart(field.written)});
+    out_ += "=\"";
+    AppendValue(field.valueType, field.at(object, 0), true, field.written);
+    out_ += '"';
+  }
+
+  void Unknown(const UnknownAttribute& attribute) {
+    const std::string_view prefix = PrefixPart(attribute.qualifiedName);
+    if (!prefix.empty()) Bind(prefix, attribute.uri);
+    ((out_ += ' ') += attribute.qualifiedName) += "=\"";
+    AppendEscaped(out_, attribute.value, true);  // read from a document: XML can hold it
+    out_ += '"';
+  }
+
+  // True when the struct has child elements to write.
+  bool Children(const TypeTable& type, const void* object, const KeptContent* kept, bool layout) {
+    ChildWalk walk(type, object, kept);
+    ChildEntry entry{};
+    std::size_t occurrence = 0;
+    bool any = false;
+    while (walk.Next(entry, occurrence)) {
+      EndStartTag();
+      any = true;
+      switch (entry.kind) {
+        case ChildEntry::kField:
+          Child(type.fields[entry.index], object, entry.index, occurrence, kept, layout);
+          break;
+        case ChildEntry::kUnknown:
+          if (!layout) NewLine();
+          Captured(kept->unknownElements[entry.index]);
+          lastWasText_ = false;
+          break;
+        case ChildEntry::kText:
+          out_ += kept->texts[entry.index];
+          lastWasText_ = true;
+          break;
+        case ChildEntry::kLayout:
+          if (!layout) NewLine();
+          out_ += kept->texts[entry.index];
+          lastWasText_ = false;
+          break;
+      }
+    }
+    return any;
+  }
+
+  void Child(const FieldTable& field, const void* object, std::uint32_t index,
+             std::size_t occurrence, const KeptContent* kept, bool layout) {
+    const void* value = field.at(object, occurrence);
+    if (field.type) {
+      Struct({field.written, field.uri}, *field.type, value, !layout);
+    } else {
+      Value(field, value, ValueTagOf(kept, index, occurrence), !layout);
+    }
+  }
+
+  static const TagForm* ValueTagOf(const KeptContent* kept, std::uint32_t field,
+                                   std::size_t occurrence) {
+    if (!kept || kept->valueTags.empty()) return nullptr;
+    const auto before = [](const ValueTag& tag, std::pair<std::uint32_t, std::size_t> key) {
+      return tag.field < key.first || (tag.field == key.first && tag.occurrence < key.second);
+    };
+    const auto found = std::lower_bound(kept->valueTags.begin(), kept->valueTags.end(),
+                                        std::make_pair(field, occurrence), before);
+    if (found == kept->valueTags.end() || found->field != field || found->occurrence != occurrence)
+      return nullptr;
+    return &found->form;
+  }
+
+  // Markup as read is known by its hash and needs no second parse; markup
+  // that the program set must be well-formed where it is written.
+  void Markup(const std::string& markup, const KeptContent* kept) {
+    const bool asRead = kept && kept->markupRead && MarkupHash(markup) == kept->markupHash;
+    if (!asRead) CheckMarkup(markup);
+    if (asRead) {
+      WithoutNeedlessDeclarations(markup, kept->markupInjections);
+    } else {
+      out_ += markup;
+    }
+  }
+
+  // Markup as read holds the declarations that it leans on, which the
+  // document wrote outside it: those in scope here stay out, as there.
+  void WithoutNeedlessDeclarations(std::string_view markup,
+                                   const std::vector<Injection>& injections) {
+    std::size_t copied = 0;
+    std::size_t shift = 0;  // of the declarations before, in `markup`
+    std::string declaration;
+    for (const Injection& injection : injections) {
+      declaration.clear();
+      AppendDeclaration(declaration, injection.declaration);
+      const std::size_t at = injection.offset + shift;
+      out_.append(markup, copied, at - copied);
+      const bool needed = InScope(injection.declaration.prefix) != injection.declaration.uri;
+      if (needed) out_ += declaration;
+      copied = at + declaration.size();
+      shift += declaration.size();
+    }
+    out_.append(markup, copied, std::string_view::npos);
+  }
+
+  void CheckMarkup(const std::string& markup) const {
+    const std::size_t fault = XmlFault(markup);
+    if (fault != kFits) Refuse({}, FaultText(fault));
+    std::string wrapped = "<markup";
+    for (std::size_t i = 0; i < scope_.size(); ++i) {
+      if (!Shadowed(i))
+        AppendDeclaration(wrapped, {std::string(scope_[i].prefix), std::string(scope_[i].uri)});
+    }
+    ((wrapped += '>') += markup) += "</markup>";
+    static const xmlSAXHandler kNoEvents{};
+    StreamFailure failure;
+    if (!StreamText(wrapped, kNoEvents, nullptr, failure))
+      Refuse({}, "markup that is not well-formed: " + failure.message);
+  }
+
+  bool Shadowed(std::size_t binding) const {
+    for (std::size_t i = binding + 1; i < scope_.size(); ++i) {
+      if (scope_[i].prefix == scope_[binding].prefix) return true;
+    }
+    return false;
+  }
+
+  // With the declarations it leans on, where they are not in scope.
+  void Captured(const CapturedMarkup& markup) {
+    std::size_t copied = 0;
+    for (const Injection& injection : markup.injections) {
+      out_.append(markup.text, copied, injection.offset - copied);
+      copied = injection.offset;
+      if (InScope(injection.declaration.prefix) != injection.declaration.uri)
+        AppendDeclaration(out_, injection.declaration);
+    }
+    out_.append(markup.text, copied, std::string::npos);
+  }
+
+  void Declare(std::string_view prefix, std::string_view uri) {
+    out_ += prefix.empty() ? " xmlns" : " xmlns:";
+    out_ += prefix;
+    out_ += "=\"";
+    AppendChecked(uri, true, "xmlns");
+    out_ += '"';
+    scope_.push_back({depth_, prefix, uri});
+  }
+
+  // Declares the namespace of a name on the element being opened, unless it
+  // is in scope there already.
+  void Bind(std::string_view prefix, std::string_view uri) {
+    if (prefix == "xml" || (!prefix.empty() && uri.empty())) return;
+    if (InScope(prefix) != uri) Declare(prefix, uri);
+  }
+
+  std::string_view InScope(std::string_view prefix) const {
+    for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+      if (it->prefix == prefix) return it->uri;
+    }
+    return {};
+  }
+
+  void AppendName(const OpenName& name) {
+    if (!name.prefix.empty()) (out_ += name.prefix) += ':';
+    out_ += name.local;
+  }
+
+  void AppendValue(ValueType type, const void* value, bool inAttribute,
+                   std::string_view attribute) {
+    char buffer[32];
+    switch (type) {
+      case ValueType::kString:
+        AppendChecked(*static_cast<const std::string*>(value), inAttribute, attribute);
+        return;
+      case ValueType::kBool:
+        out_ += *static_cast<const bool*>(value) ? "true" : "false";
+        return;
+      case ValueType::kInt64:
+        out_ += WrittenText(buffer, *static_cast<const std::int64_t*>(value));
+        return;
+      case ValueType::kDouble: {
+        const std::string_view text = Formatted(buffer, *static_cast<const Decimal*>(value));
+        if (text.empty()) Refuse(attribute, "a number that is not finite, which XML cannot hold");
+        out_ += text;
+        return;
+      }
+    }
+  }
+
+  void AppendChecked(std::string_view value, bool inAttribute, std::string_view attribute) {
+    const std::size_t fault = AppendEscaped(out_, value, inAttribute);
+    if (fault != kFits) Refuse(attribute, FaultText(fault));
+  }
+
+  static std::string FaultText(std::size_t fault) {
+    return "bytes that are not UTF-8, or a character that XML cannot hold, at byte " +
+           std::to_string(fault);
+  }
+
+  // Names the element, or its attribute, whose value XML cannot hold.
+  [[noreturn]] void Refuse(std::string_view attribute, const std::string& why) const {
+    std::string path;
+    for (const OpenName& name : names_) {
+      path += '/';
+      if (!name.prefix.empty()) (path += name.prefix) += ':';
+      path += name.local;
+    }
+    if (!attribute.empty()) (path += "/@") += attribute;
+    throw WriteError("cannot write " + path + ": " + why);
+  }
+
+  void EndStartTag() {
+    if (!inStartTag_) return;
+    out_ += '>';
+    inStartTag_ = false;
+  }
+
+  void NewLine() {
+    out_ += '\n';
+    out_.append(depth_ * 2, ' ');
+  }
+
+  const RootTable& root_;
+  std::string out_;
+  std::vector<Binding> scope_;  // the innermost last
+  std::vector<OpenName> names_;  // of the open elements
+  std::size_t depth_ = 0;
+  bool inStartTag_ = false;
+  bool lastWasText_ = false;  // the last thing written in the open element
+};
+
+// The children that a program sees: of the kept layout, none.
+class SeenChildren {
+ public:
+  SeenChildren(const TypeTable& type, const void* object)
+      : kept_(KeptOf(type, object)), walk_(type, object, kept_) {}
+
+  bool Next(ChildEntry& entry) {
+    std::size_t occurrence = 0;
+    while (walk_.Next(entry, occurrence)) {
+      if (entry.kind == ChildEntry::kLayout) continue;
+      if (entry.kind == ChildEntry::kText && IsBlank(kept_->texts[entry.index])) continue;
+      return true;
+    }
+    return false;
+  }
+
+  const KeptContent* kept() const { return kept_; }
+
+ private:
+  static bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  }
+
+  const KeptContent* kept_;
+  ChildWalk walk_;
+};
+
+bool SameEntry(const ChildEntry& a, const KeptContent* keptA, const ChildEntry& b,
+               const KeptContent* keptB) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case ChildEntry::kField:
+      return a.index == b.index;
+    case ChildEntry::kUnknown:
+      return keptA->unknownElements[a.index] == keptB->unknownElements[b.index];
+    case ChildEntry::kText:
+    case ChildEntry::kLayout:
+      break;
+  }
+  return keptA->texts[a.index] == keptB->texts[b.index];
+}
+
+// The attributes that no field holds, of the struct's element and of its values'.
+bool SameUnknownAttributes(const KeptContent* a, const KeptContent* b) {
+  static const std::vector<UnknownAttribute> kNone;
+  const auto ofTag = [](const KeptContent* kept) -> const std::vector<UnknownAttribute>& {
+    return kept ? kept->tag.unknownAttributes : kNone;
+  };
+  if (ofTag(a) != ofTag(b)) return false;
+  const auto ofValues = [](const KeptContent* kept) {
+    std::vector<std::pair<std::uint64_t, const std::vector<UnknownAttribute>*>> held;
+    if (!kept) return held;
+    for (const ValueTag& tag : kept->valueTags) {
+      if (tag.form.unknownAttributes.empty()) continue;
+      held.emplace_back((std::uint64_t{tag.field} << 32) | tag.occurrence,
+                        &tag.form.unknownAttributes);
+    }
+    return held;
+  };
+  const auto heldA = ofValues(a);
+  const auto heldB = ofValues(b);
+  return std::equal(heldA.begin(), heldA.end(), heldB.begin(), heldB.end(),
+                    [](const auto& x, const auto& y) {
+                      return x.first == y.first && *x.second == *y.second;
+                    });
+}
+
+}  // namespace
+
+std::string WriteDocument(const RootTable& root, const void* document) {
+  return DocumentWriter(root).Write(document);
+}
+
+bool SameKept(const TypeTable& type, const void* a, const void* b) {
+  SeenChildren childrenA(type, a);
+  SeenChildren childrenB(type, b);
+  if (!childrenA.kept() && !childrenB.kept()) return true;
+  if (!SameUnknownAttributes(childrenA.kept(), childrenB.kept())) return false;
+  ChildEntry entryA{};
+  ChildEntry entryB{};
+  for (;;) {
+    const bool moreA = childrenA.Next(entryA);
+    const bool moreB = childrenB.Next(entryB);
+    if (moreA != moreB) return false;
+    if (!moreA) return true;
+    if (!SameEntry(entryA, childrenA.kept(), entryB, childrenB.kept())) return false;
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+void WriteFile(const std::string& path, const std::string& content) {
+  const ReplaceResult result = ReplaceFile(path, content, Durability::kSynced);
+  if (result.error != 0) throw WriteError("cannot write " + path + ": " + result.reason);
+}
+
+}  // namespace detail
+}  // namespace tessaform
