@@ -179,6 +179,7 @@ struct Frame {
   std::uint32_t lastField;
   KeptContent* kept;
   TagForm* form;  // of a value, once its tag keeps anything
+  bool ordered;   // of a struct, `kept` notes its children's order
   bool inText;    // of a struct, its last child is a text of `kept`
   // Of a struct, where its start tag ends as libxml2 tells it: at the
   // tag's '>'. What the element lacks is told there, where the fix goes.
@@ -190,6 +191,30 @@ bool HoldsMarkup(const Frame& frame) {
   return frame.kind == FrameKind::kMarkupChild || frame.kind == FrameKind::kUnknown ||
          (frame.kind == FrameKind::kStruct && frame.type->content &&
           frame.type->content->kind == FieldTable::kMarkup);
+}
+
+// Of the characters that libxml2 hands over, the bytes up to 0x20 are the
+// four of white space, as XML holds no other control characters: so text is
+// white space when no byte is above 0x20, which a word's bytes tell at once.
+// Indentation between elements runs through here.
+bool IsWhiteSpace(std::string_view text) {
+  constexpr std::uint64_t kToHighBit = 0x5F5F5F5F5F5F5F5Full;  // 0x21 and above reach 0x80
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const auto blankWord = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    return (((word + kToHighBit) | word) & kHighBits) == 0;
+  };
+  if (text.size() < 8) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) > 0x20) return false;
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+    if (!blankWord(i)) return false;
+  }
+  return blankWord(text.size() - 8);  // the last word may overlap the one before
 }
 
 // Whether the element that libxml2 has just ended was written <a/>: its
@@ -458,11 +483,12 @@ TagForm& Reader::FormOf(Frame& frame) {
 // it, or that no field holds, starts the record of their order with those
 // met so far.
 void Reader::NoteChild(Frame& parent, ChildEntry::Kind kind, std::uint32_t index) {
-  if (!parent.kept || !parent.kept->ordered) {
+  if (!parent.ordered) {
     if (kind == ChildEntry::kField && index >= parent.lastField) {
       parent.lastField = index;
       return;
     }
+    parent.ordered = true;
     KeptContent& kept = Keep(parent);
     kept.ordered = true;
     const TypeTable& table = *parent.type->table;
@@ -569,7 +595,11 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
                  attributes);
     return;
   }
-  NoteChild(parent, ChildEntry::kField, static_cast<std::uint32_t>(index));
+  if (parent.ordered || index < parent.lastField) {
+    NoteChild(parent, ChildEntry::kField, static_cast<std::uint32_t>(index));
+  } else {
+    parent.lastField = static_cast<std::uint32_t>(index);
+  }
   const FieldTable& field = parent.type->table->fields[index];
   const std::size_t count = counts_[parent.countStart + index]++;
   const bool again = count && !field.repeated;
@@ -613,14 +643,14 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
   frame.type = type;
   frame.start = Where();
   counts_.resize(frame.countStart + type->localNames.size(), 0);
-  if (options_.keepLayout) Keep(frame).ordered = true;
+  if (options_.keepLayout) frame.ordered = Keep(frame).ordered = true;
 }
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
   frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), text_.size(),
                      counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
-                     TextPosition{}});
+                     false, TextPosition{}});
 }
 
 // Before a list grows past `size`: when it holds a power of two of at least
@@ -815,6 +845,11 @@ CapturedMarkup Reader::TakeCapture(const Frame& frame) {
   return captured;
 }
 
+void DropTexts(KeptContent& kept) {
+  const auto isText = [](const ChildEntry& entry) { return entry.kind == ChildEntry::kText; };
+  kept.order.erase(std::remove_if(kept.order.begin(), kept.order.end(), isText), kept.order.end());
+}
+
 void Reader::EndStruct(Frame& frame) {
   const InternedType& type = *frame.type;
   if (type.content) {
@@ -833,6 +868,7 @@ void Reader::EndStruct(Frame& frame) {
     } else if (present) {
       ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
+      if (frame.kept) DropTexts(*frame.kept);  // the layout's copy of it
     }
   }
   if (frame.kept && !frame.kept->valueTags.empty()) {
@@ -918,7 +954,10 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     }
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
+    // Where its text is white space only, it is the struct's layout.
+    if (content && options_.keepLayout) KeepText(frame, text, isCdata);
   } else if (frame.kind == FrameKind::kStruct) {
+    if (!frame.inText && !options_.keepLayout && IsWhiteSpace(text)) return;  // indentation
     KeepText(frame, text, isCdata);
     return;
   }
@@ -928,8 +967,9 @@ void Reader::Characters(std::string_view text, bool isCdata) {
 // Text beside a struct's fields is no field's: kept in its place, or
 // refused. White space there is indentation, kept with the layout only.
 void Reader::KeepText(Frame& frame, std::string_view text, bool isCdata) {
-  const bool blank = IsBlankText(text);
-  if (!blank && options_.rejectUnknown) throw Error("unexpected text " + Quoted(text));
+  const bool blank = IsWhiteSpace(text);
+  if (!blank && options_.rejectUnknown && !frame.type->content)
+    throw Error("unexpected text " + Quoted(text));
   KeptContent* kept = frame.kept;
   if (!frame.inText) {
     if (blank && !options_.keepLayout) return;
@@ -951,7 +991,8 @@ void Reader::KeepText(Frame& frame, std::string_view text, bool isCdata) {
 void Reader::EndText(Frame& frame) {
   if (!frame.inText) return;
   frame.inText = false;
-  if (!IsBlankText(frame.kept->texts.back())) NoteUnknown(&ReadReport::unknownTexts, Path());
+  if (!frame.type->content && !IsBlankText(frame.kept->texts.back()))
+    NoteUnknown(&ReadReport::unknownTexts, Path());
 }
 
 // What libxml2 hands over is XML's, so that this holds but for a fault of its own.
