@@ -1,7 +1,11 @@
 #include "shape/sample_shape.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -115,23 +119,23 @@ class ShapeReader {
   // A reader that gives no shape to the content of `markupHolders`.
   explicit ShapeReader(std::set<QName> markupHolders) : markupHolders_(std::move(markupHolders)) {}
 
-  // Reads one more sample into the shape; throws SampleFailure.
-  void Read(const TypedSample& sample) {
+  // Reads one more sample into the shape, from `contents` or else from the
+  // file `name`; throws SampleFailure.
+  void Read(const std::string& name, const std::optional<std::string>& contents) {
     open_.clear();
     SampleParse parse{{}, *this};
     StreamFailure failure;
-    const bool complete = sample.contents
-                              ? StreamText(*sample.contents, Handlers(), &parse, failure)
-                              : StreamFile(sample.name, Handlers(), &parse, failure);
+    const bool complete = contents ? StreamText(*contents, Handlers(), &parse, failure)
+                                   : StreamFile(name, Handlers(), &parse, failure);
     try {
       parse.RethrowStop();
     } catch (const LimitPassed& limit) {
-      throw SampleFailure{sample.name, limit.where.line, limit.message};
+      throw SampleFailure{name, limit.where.line, limit.message};
     } catch (const Mismatch& mismatch) {
-      throw SampleFailure{sample.name, mismatch.line, mismatch.message};
+      throw SampleFailure{name, mismatch.line, mismatch.message};
     }
-    if (!complete) throw SampleFailure{sample.name, failure.line, failure.message};
-    if (firstSample_) firstName_ = sample.name;
+    if (!complete) throw SampleFailure{name, failure.line, failure.message};
+    if (firstSample_) firstName_ = name;
     firstSample_ = false;
   }
 
@@ -373,16 +377,33 @@ class ShapeReader {
   std::string firstName_;
 };
 
+// The contents of a sample that only one reading can read, such as a pipe:
+// a file that is neither regular nor a directory. Nothing for the others.
+std::optional<std::string> OnceOnlyContents(const TypedSample& sample) {
+  struct stat status {};
+  if (sample.contents || stat(sample.name.c_str(), &status) != 0) return std::nullopt;
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return std::nullopt;
+  std::ifstream in(sample.name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 // Which names are mixed shows only once every sample is read: a second
 // reading then leaves out their content, where there is any.
 SampleShape ReadSampleShapes(const std::vector<TypedSample>& samples) {
+  std::vector<std::optional<std::string>> onceOnly;
+  for (const TypedSample& sample : samples) onceOnly.push_back(OnceOnlyContents(sample));
+  const auto readAll = [&](ShapeReader& reader) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      reader.Read(samples[i].name, onceOnly[i] ? onceOnly[i] : samples[i].contents);
+  };
   ShapeReader reader;
-  for (const TypedSample& sample : samples) reader.Read(sample);
+  readAll(reader);
   std::set<QName> markupHolders = reader.MarkupHolders();
   if (markupHolders.empty()) return reader.Take();
   ShapeReader withoutMarkup(std::move(markupHolders));
-  for (const TypedSample& sample : samples) withoutMarkup.Read(sample);
+  readAll(withoutMarkup);
   return withoutMarkup.Take();
 }
