@@ -1,6 +1,11 @@
 #include "shape/sample_shape.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -105,27 +110,32 @@ struct Occurrence {
   std::string text;                      // its own, not its children's
   bool hadChild = false;
   std::size_t lastNewChild = kNone;  // the position of the child that came first in it last
+  bool holdsMarkup = false;
 };
 
 class ShapeReader {
  public:
-  // Reads one more sample into the shape; throws SampleFailure.
-  void Read(const TypedSample& sample) {
+  ShapeReader() = default;
+  // A reader that gives no shape to the content of `markupHolders`.
+  explicit ShapeReader(std::set<QName> markupHolders) : markupHolders_(std::move(markupHolders)) {}
+
+  // Reads one more sample into the shape, from `contents` or else from the
+  // file `name`; throws SampleFailure.
+  void Read(const std::string& name, const std::optional<std::string>& contents) {
     open_.clear();
     SampleParse parse{{}, *this};
     StreamFailure failure;
-    const bool complete = sample.contents
-                              ? StreamText(*sample.contents, Handlers(), &parse, failure)
-                              : StreamFile(sample.name, Handlers(), &parse, failure);
+    const bool complete = contents ? StreamText(*contents, Handlers(), &parse, failure)
+                                   : StreamFile(name, Handlers(), &parse, failure);
     try {
       parse.RethrowStop();
     } catch (const LimitPassed& limit) {
-      throw SampleFailure{sample.name, limit.where.line, limit.message};
+      throw SampleFailure{name, limit.where.line, limit.message};
     } catch (const Mismatch& mismatch) {
-      throw SampleFailure{sample.name, mismatch.line, mismatch.message};
+      throw SampleFailure{name, mismatch.line, mismatch.message};
     }
-    if (!complete) throw SampleFailure{sample.name, failure.line, failure.message};
-    if (firstSample_) firstName_ = sample.name;
+    if (!complete) throw SampleFailure{name, failure.line, failure.message};
+    if (firstSample_) firstName_ = name;
     firstSample_ = false;
   }
 
@@ -144,6 +154,23 @@ class ShapeReader {
               }));
     }
     return std::move(shape_);
+  }
+
+  // The names whose content is markup. An occurrence inside markup makes no
+  // name mixed, yet which occurrences are inside markup depends on which
+  // names are mixed: the names mixed whatever else is grow until they
+  // settle, and those that may still be mixed beside them hold markup too.
+  std::set<QName> MarkupHolders() const {
+    std::set<std::size_t> surely;
+    std::set<std::size_t> possibly = MixedOutside(surely);
+    for (std::set<std::size_t> next = MixedOutside(possibly); next != surely;
+         next = MixedOutside(possibly)) {
+      surely = std::move(next);
+      possibly = MixedOutside(surely);
+    }
+    std::set<QName> names;
+    for (std::size_t element : possibly) names.insert(shape_.elements[element].name);
+    return names;
   }
 
  private:
@@ -173,6 +200,7 @@ class ShapeReader {
         ShapeReader& reader = parse.reader;
         const std::string mismatch = reader.Start({AsText(uri), AsText(local)}, AsText(prefix));
         if (!mismatch.empty()) throw Mismatch{parse.Where().line, mismatch};
+        if (reader.markupDepth_ > 0) return;
         reader.NoteNamespaces(namespaceCount, namespaces);
         reader.NoteAttributes(attributeCount, attributes);
       });
@@ -186,7 +214,7 @@ class ShapeReader {
       Deliver(context, [&](SampleParse& parse, xmlParserCtxtPtr parser) {
         parse.CountEntityOutput(parser, static_cast<std::size_t>(length));
         std::vector<Occurrence>& open = parse.reader.open_;
-        if (open.empty()) return;
+        if (open.empty() || parse.reader.markupDepth_ > 0) return;
         std::string& own = open.back().text;
         own.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         parse.BoundText(own.size());
@@ -198,6 +226,7 @@ class ShapeReader {
 
   // Why a later sample's document element is not the first one's, or empty.
   std::string Start(const QName& name, const std::string& prefix) {
+    if (EntersMarkup()) return {};
     std::size_t element = 0;
     if (open_.empty()) {
       if (shape_.elements.empty()) ElementOf(name);
@@ -209,8 +238,22 @@ class ShapeReader {
     }
     if (!name.uri.empty()) shape_.prefixes[name.uri].insert(prefix);
     ++shape_.elements[element].occurrences;
-    open_.push_back({element, {}, {}, false, kNone});
+    const bool holdsMarkup = markupHolders_.count(name) > 0;
+    shape_.elements[element].mixed = shape_.elements[element].mixed || holdsMarkup;
+    open_.push_back({element, {}, {}, false, kNone, holdsMarkup});
     return {};
+  }
+
+  // Whether the element that starts is inside markup, which adds nothing to the shape.
+  bool EntersMarkup() {
+    if (markupDepth_ > 0) {
+      ++markupDepth_;
+      return true;
+    }
+    if (open_.empty() || !open_.back().holdsMarkup) return false;
+    open_.back().hadChild = true;
+    markupDepth_ = 1;
+    return true;
   }
 
   // One element for each name, wherever it occurs.
@@ -274,6 +317,10 @@ class ShapeReader {
   }
 
   void End() {
+    if (markupDepth_ > 0) {
+      --markupDepth_;
+      return;
+    }
     const Occurrence& done = open_.back();
     ElementShape& element = shape_.elements[done.element];
     for (std::size_t position = 0; position < done.childCounts.size(); ++position) {
@@ -284,7 +331,7 @@ class ShapeReader {
     }
     const bool blank = IsBlankText(done.text);
     if (done.hadChild) {
-      element.mixed = element.mixed || !blank;
+      if (!blank) NoteMixed(done.element);
     } else {
       element.wholeText.Note(done.text);
       if (!blank) {
@@ -295,20 +342,68 @@ class ShapeReader {
     open_.pop_back();
   }
 
+  // A mixed occurrence makes its name mixed unless one of its ancestors
+  // turns out mixed, so the names of its ancestors go with it.
+  void NoteMixed(std::size_t element) {
+    shape_.elements[element].mixed = true;
+    std::vector<std::size_t> ancestors;
+    for (std::size_t i = 0; i + 1 < open_.size(); ++i) ancestors.push_back(open_[i].element);
+    std::sort(ancestors.begin(), ancestors.end());
+    ancestors.erase(std::unique(ancestors.begin(), ancestors.end()), ancestors.end());
+    mixedWithin_.emplace(element, std::move(ancestors));
+  }
+
+  // The names mixed in some occurrence that no element of `holders` holds.
+  std::set<std::size_t> MixedOutside(const std::set<std::size_t>& holders) const {
+    std::set<std::size_t> mixed;
+    for (const auto& [element, ancestors] : mixedWithin_) {
+      if (std::none_of(ancestors.begin(), ancestors.end(),
+                       [&](std::size_t ancestor) { return holders.count(ancestor) > 0; }))
+        mixed.insert(element);
+    }
+    return mixed;
+  }
+
   SampleShape shape_;
   std::map<QName, std::size_t> elementOf_;
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> childPosition_;
   OrderEvidence childOrder_;
   OrderEvidence attributeOrder_;
   std::vector<Occurrence> open_;
+  std::set<QName> markupHolders_;
+  std::size_t markupDepth_ = 0;  // of the element open inside markup
+  std::set<std::pair<std::size_t, std::vector<std::size_t>>> mixedWithin_;  // by NoteMixed
   bool firstSample_ = true;
   std::string firstName_;
 };
 
+// The contents of a sample that only one reading can read, such as a pipe:
+// a file that is neither regular nor a directory. Nothing for the others.
+std::optional<std::string> OnceOnlyContents(const TypedSample& sample) {
+  struct stat status {};
+  if (sample.contents || stat(sample.name.c_str(), &status) != 0) return std::nullopt;
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return std::nullopt;
+  std::ifstream in(sample.name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
+// Which names are mixed shows only once every sample is read: a second
+// reading then leaves out their content, where there is any.
 SampleShape ReadSampleShapes(const std::vector<TypedSample>& samples) {
+  std::vector<std::optional<std::string>> onceOnly;
+  for (const TypedSample& sample : samples) onceOnly.push_back(OnceOnlyContents(sample));
+  const auto readAll = [&](ShapeReader& reader) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      reader.Read(samples[i].name, onceOnly[i] ? onceOnly[i] : samples[i].contents);
+  };
   ShapeReader reader;
-  for (const TypedSample& sample : samples) reader.Read(sample);
-  return reader.Take();
+  readAll(reader);
+  std::set<QName> markupHolders = reader.MarkupHolders();
+  if (markupHolders.empty()) return reader.Take();
+  ShapeReader withoutMarkup(std::move(markupHolders));
+  readAll(withoutMarkup);
+  return withoutMarkup.Take();
 }

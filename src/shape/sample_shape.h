@@ -4,7 +4,8 @@
 // and local name), with what every occurrence of that name held, wherever
 // it occurred and in whichever sample. The children and attributes of each
 // name come in an order that the samples' order does not change: one that
-// no occurrence contradicts where there is one.
+// no occurrence contradicts where there is one. What sits inside the markup
+// of a mixed element adds nothing to any name.
 
 #include <cstddef>
 #include <map>
@@ -42,12 +43,13 @@ struct ElementShape {
   QName name;
   std::size_t occurrences = 0;
   std::vector<AttributeShape> attributes;
-  std::vector<ChildShape> children;
+  std::vector<ChildShape> children;  // none inside markup
   ValueKinds wholeText;  // of every occurrence without child elements
   ValueKinds ownText;    // of each such occurrence with text that is not white space only
   std::size_t textHolders = 0;
-  bool mixed = false;  // text that is not white space only beside child elements
-  bool isStruct() const { return !attributes.empty() || !children.empty(); }
+  // Its content is markup: text that is not white space only beside child elements.
+  bool mixed = false;
+  bool isStruct() const { return mixed || !attributes.empty() || !children.empty(); }
 };
 
 // A namespace declaration of a document element, in document order.

@@ -196,6 +196,44 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"MixedContentThatSomeOccurrenceLacks",
                   {"<r><p>one <b>two</b></p><p/></r>"},
                   "P{markup:string} R{p:P[]}"},
+        // What sits inside markup is no occurrence of its name: code keeps its
+        // three occurrences outside, all with an <a>, and no @class.
+        ShapeCase{"MarkupAddsNoFieldToANamesake",
+                  {"<r><code><a>1</a></code><code><a>2</a></code><code><a>3</a></code>"
+                   "<data>x<code class='c'/></data></r>"},
+                  "Code{a:int} Data{markup:string} R{code:Code[] data:Data?}"},
+        ShapeCase{"MarkupMakesNoVectorAndNoValueType",
+                  {"<r><e><n>1</n></e><p>t<n>x</n><n>y</n></p></r>"},
+                  "E{n:int?} P{markup:string} R{e:E? p:P?}"},
+        ShapeCase{"MarkupGivesNoFieldOrder",
+                  {"<r><e><b>1</b><a>2</a></e><p>t<e><a>3</a><b>4</b></e></p></r>"},
+                  "E{b:int? a:int?} P{markup:string} R{e:E? p:P?}"},
+        // Only the prefix written outside markup names the namesake.
+        ShapeCase{"MarkupGivesNoPrefixToATypeName",
+                  {"<r xmlns:b='urn:x'><id><v>1</v></id><b:id><v>2</v></b:id>"
+                   "<p>t<a:id xmlns:a='urn:x'/></p></r>"},
+                  "Id{v:int?} BId{v:int?} P{markup:string} R{id:Id? b_id:BId? p:P?}"},
+        ShapeCase{"NameOnlyInsideMarkupIsNoType",
+                  {"<r><p>t<q n='1'><v>1</v></q></p></r>"},
+                  "P{markup:string} R{p:P?}"},
+        // <b> is mixed only inside the markup of <p>, so it is a struct.
+        ShapeCase{"MixedOnlyInsideMarkupIsNoMarkup",
+                  {"<r><p>one <b>two <i>3</i></b></p><b><i>1</i></b><b><i>2</i></b>"
+                   "<b><i>3</i></b></r>"},
+                  "P{markup:string} B{i:int} R{p:P? b:B[]}"},
+        ShapeCase{"MixedInsideMixed",
+                  {"<r><p>one <b>two <i n='1'>x</i></b></p><b>three <u/></b>"
+                   "<i>4</i><i>5</i><i>6</i></r>"},
+                  "P{markup:string} B{markup:string} R{p:P? b:B? i:int[]}"},
+        // The second sample makes <p> mixed: the first one's <q> in it is markup too.
+        ShapeCase{"MixedOnlyInALaterSample",
+                  {"<r><p><q a='1'/></p><q><v>1</v></q><q><v>2</v></q><q><v>3</v></q></r>",
+                   "<r><p>t<q/></p></r>"},
+                  "P{markup:string} Q{v:int} R{p:P? q:Q[]}"},
+        // Each is mixed only inside the other: then both hold markup.
+        ShapeCase{"MixedOnlyInsideEachOther",
+                  {"<r><a><b>t<z/></b></a><b><a>t<z/></a></b></r>"},
+                  "A{markup:string} B{markup:string} R{a:A? b:B?}"},
         ShapeCase{"TwoPrefixesOfOneNamespaceAreOneName",
                   {"<r xmlns:a='urn:u' xmlns:b='urn:u'><a:x>1</a:x><b:x>2</b:x></r>"},
                   "R{x:int[]}"},

@@ -5,6 +5,7 @@
 #include "binding/typed_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -108,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
             "Latin1", {"<?xml version='1.0' encoding='ISO-8859-1'?><r a='\xe9'>\xe9</r>"}, ""},
         SamplesCase{
             "EntitiesOfItsDoctype", {"<!DOCTYPE r [<!ENTITY e 'text'>]><r><a>&e;</a></r>"}, ""},
+        SamplesCase{"MixedContent",
+                    {"<orders><order>one <n>two</n></order><n>1</n></orders>", "<orders/>"},
+                    ""},
         SamplesCase{"NotWellFormed",
                     {"<orders>\n<order>\n</orders>\n"},
                     ":3: Opening and ending tag mismatch: order line 2 and orders"},
@@ -147,6 +151,22 @@ TEST(InMemorySampleTest, OrderOfTheSamplesChangesNothing) {
     std::rotate(reordered.begin(), reordered.begin() + 1, reordered.end());
     ExpectSameFiles(GenerateTypedBinding(reordered, {}), given);
   }
+}
+
+// Markup makes two readings of the samples, and a pipe gives its contents
+// to the first only.
+TEST(PipedSampleTest, GivesWhatItsContentsGive) {
+  const std::string contents = "<r><p>one <b>two</b></p><b><i>1</i></b></r>";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], contents.data(), contents.size()),
+            static_cast<ssize_t>(contents.size()));
+  close(ends[1]);
+  const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+  const TypedOutcome piped = GenerateTypedBinding({{path, std::nullopt}}, {});
+  close(ends[0]);
+  EXPECT_EQ(piped.failure, "");
+  ExpectSameFiles(piped, GenerateTypedBinding({{path, contents}}, {}));
 }
 
 TEST(InMemorySampleTest, NoSampleIsAFailure) {

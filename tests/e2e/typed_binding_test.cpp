@@ -261,6 +261,15 @@ CHECK(doc.p && doc.p->markup_2 == "one <b>two</b>");)"},
 CHECK(doc.p[0].markup == "one <b>two</b>");
 CHECK(doc.p[1].markup.empty());
 CHECK(doc.p[2].markup == "<!--c-->");)"},
+        // The <code> in the markup is no occurrence of the struct: a stays required.
+        TypedCase{"MarkupHoldsANamesakeOfAStruct",
+                  {"<r><code><a>1</a></code><code><a>2</a></code><code><a>3</a></code>"
+                   "<data>x<code class='c'/></data></r>"},
+                  "sample",
+                  "SampleBinding",
+                  R"(CHECK(doc.code.size() == 3 && doc.code[2].a == 3);
+CHECK(doc.data && doc.data->markup == "x<code class=\"c\"/>");
+static_assert(std::is_same_v<decltype(sample::Code::a), std::int64_t>);)"},
         TypedCase{"Recursion",
                   {"<tree><node name='a'><node name='b'><node name='c'/></node></node></tree>"},
                   "sample",
