@@ -2,7 +2,7 @@
 """Runs Tessaform on real XML documents and checks what the generated parsers read.
 
 usage: check-real-documents.py --build BUILD_DIR [--limit N] [--jobs N] [--keep]
-                               [--typed [--families-only] [--family-cap N]
+                               [--typed [--layout] [--families-only] [--family-cap N]
                                 [--families-table FILE]] DIR_OR_FILE_LIST...
 
 A directory is searched for *.xml files; a file named *.xml is a document; any
@@ -13,7 +13,7 @@ build reads the document. Every value is compared with what Python's own XML
 parser (minidom, over expat) finds in the document. Every difference is a
 fault unless its cause is one of DESIGN_LIMITS, the README's list of what a
 parser does not read by design. The report is printed; the exit status is 0
-whatever it says.
+whatever it says, but with --typed (see below).
 """
 
 import argparse
@@ -828,13 +828,30 @@ clang++ (-std=c++17 -Wall -Wextra -Wpedantic: any warning is a fault) against
 the build's runtime libraries, and the g++ build reads the document, writes
 it, reads what it wrote and checks that both are equal. Python's expat then
 reads the document and the written one, names as {uri}local (an encoding
-that expat lacks is decoded by iconv first, as libxml2 decodes it), and
-compares the multisets of (element path, text) of elements without child
-elements, (element path, attribute, value) and, of mixed content, (element
-path, inner text). Documents over %d MB are counted but not tried; what
-libxml2 refuses is counted as not well-formed. Differences are faults unless
-they are one of TYPED_DESIGN_LIMITS:
+that expat lacks is decoded by iconv first, as libxml2 decodes it), and pairs
+each element with the one at its place in the written document: the same
+path of names, each numbered among its parent's children of that name. Of
+each pair it compares the sequence of child names (children reordered), the
+namespace declarations as (prefix, URI) (lost, added, or moved to another
+element), the prefix of the element and of each attribute (prefix changed),
+and the values: the text of an element without child elements, each
+attribute, and of mixed content the inner text (changed, lost, added). An
+element without a pair is told where it is the outermost (element lost,
+added). The multisets of those values, without places, are counted too.
+Documents over %d MB are counted but not tried; what libxml2 refuses is
+counted as not well-formed. Differences are faults unless they are one of
+TYPED_DESIGN_LIMITS:
   %s.
+
+With --layout the driver also reads the document with
+ReadOptions::keepLayout and writes it to a third file, which must equal the
+document byte for byte; where the bytes differ, expat's events of both are
+compared: the XML declaration, comments, processing instructions, CDATA
+sections, every character data with its white space, start tags with their
+attributes and namespace declarations in order, end tags. Quoting,
+references and the DOCTYPE do not show in them: "bytes differ but events
+equal" is counted, not a fault; the first event that differs is (layout
+lost). A runtime without keepLayout is told once, as one fault.
 
 Then the families: documents of one document element (namespace URI and
 local name, as xmllint reads them), of at least two distinct contents
@@ -842,7 +859,11 @@ local name, as xmllint reads them), of at least two distinct contents
 over their sorted paths. Each file is read, with the default options, by a
 binding of its family's other files (siblings) and by a binding of the next
 file, cyclically (one file); a failed read counts by the first words of its
-ReadError, a failed generation or compile by its own cause.
+ReadError, a failed generation or compile by its own cause. A file that reads
+is written back and compared with the file as above, element by element,
+unknown content included; it is equal when no fault is found.
+
+The exit status is 1 when a fault is reported, else 0.
 """ % (TYPED_MAX_BYTES >> 20, ";\n  ".join(sorted(TYPED_DESIGN_LIMITS)))
 
 TYPED_DRIVER = r"""#include "%(header)s"
