@@ -917,9 +917,8 @@ int main() {
 
 
 def typed_driver(header, namespace, layout):
-    fill = {"ns": namespace}
     return TYPED_DRIVER % {"header": header, "ns": namespace, "arguments": 4 if layout else 3,
-                           "layout": TYPED_DRIVER_LAYOUT % fill if layout else "",
+                           "layout": TYPED_DRIVER_LAYOUT % {"ns": namespace} if layout else "",
                            "layout_note": LAYOUT_NOTE if layout else ""}
 
 
