@@ -1142,36 +1142,43 @@ def compare_prefixes(element, other, tally):
 
 
 def place_values(element):
-    """(kind, where) -> value of one element: its text and its attributes."""
+    """where -> (kind, value) of one element: its text and its attributes."""
     values = {}
     if element.text is not None:
         kind = "mixed content's inner text" if element.mixed else "element text"
-        values[(kind, element.place)] = element.text
+        values[element.place] = (kind, element.text)
     for name, (_, value) in element.attributes.items():
-        values[("attribute value", "%s @%s" % (element.place, name))] = value
+        values["%s @%s" % (element.place, name)] = ("attribute value", value)
     return values
 
 
+def same_value(kind, before, after):
+    if kind == "attribute value":
+        return before == after
+    # An empty element that gained or lost children holds no text either way.
+    return (before or "") == (after or "")
+
+
 def compare_places(element, other, tally):
-    """The values of an element against those at its place in the written document."""
+    """The values of an element against those at its place in the written document;
+    a text is named by the document's kind, which a lost child may change."""
     want, got = place_values(element), place_values(other)
     failures = []
-    for key in list(want) + [k for k in got if k not in want]:
-        kind, where = key
-        # An empty element that gained or lost children holds no text either way.
-        empty = None if kind == "attribute value" else ""
-        before, after = want.get(key, empty), got.get(key, empty)
-        if key in want:
+    for where in list(want) + [w for w in got if w not in want]:
+        kind = (want.get(where) or got[where])[0]
+        before, after = want.get(where, (kind, None))[1], got.get(where, (kind, None))[1]
+        equal = same_value(kind, before, after)
+        if where in want:
             tally["places"] += 1
-            tally["places equal"] += before == after
-        if before == after:
+            tally["places equal"] += equal
+        if equal:
             continue
-        cause = "%s %s" % (kind, "lost" if key not in got else "added" if key not in want
+        cause = "%s %s" % (kind, "lost" if where not in got else "added" if where not in want
                            else "changed")
-        if kind == "element text" and not before.strip(BLANK) and not after:
+        if kind == "element text" and before is not None and not before.strip(BLANK) \
+                and not after:
             cause = BLANK_STRUCT_TEXT_CAUSE
-        failures.append(Failure("values", cause, "%s: %s" % (
-            where, difference(want.get(key), got.get(key)))))
+        failures.append(Failure("values", cause, "%s: %s" % (where, difference(before, after))))
     return failures
 
 

@@ -109,6 +109,8 @@ class ShapeTest(unittest.TestCase):
                 ("an unknown element lost, with its content",
                  "<r><a>1</a><extra><x>2</x></extra><b/></r>", "<r><a>1</a><b/></r>",
                  [("order", "element lost", "/r/extra")]),
+                ("an unknown element of mixed content lost: the text stays",
+                 "<p>a <x/> b</p>", "<p>a  b</p>", [("order", "element lost", "/p/x")]),
                 ("an element added", "<r/>", "<r><z/></r>", [("order", "element added", "/r/z")]),
                 ("an unknown attribute lost", '<r known="1" other="2"/>', '<r known="1"/>',
                  [("values", "attribute value lost", "/r @other: document '2', written nothing")]),
