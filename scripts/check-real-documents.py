@@ -1664,8 +1664,10 @@ def family_folds(families):
 
 
 def read_error_cause(message):
-    """The first words of a ReadError, without its place, names and values."""
+    """The first words of a ReadError, without its place, names, values and the
+    option it suggests."""
     text = re.sub(r"^line \d+, column \d+(, in \S+)?: ", "", message)
+    text = re.sub(r"; generate with .*", "", text)
     text = re.sub(r"^attribute \S+: ", "attribute: ", text)
     text = re.sub(r",? found .*", "", text)
     text = re.sub(r"^(cannot read|expected document element) .*", r"\1", text)

@@ -229,7 +229,16 @@ class CauseTest(unittest.TestCase):
                  "in no namespace",
                  "expected document element"),
                 ("line 0, column 0: cannot read /a b/c.xml: No such file or directory",
-                 "cannot read")):
+                 "cannot read"),
+                # With the option that would accept the document, as the runtime now adds it.
+                ("line 17, column 67, in /Configure/New: element <New> appears more than once; "
+                 "generate with --list /Configure/New to accept it",
+                 "element appears more than once"),
+                ("line 15, column 9, in /rss/channel/image: missing required element <height>; "
+                 "generate with --optional /rss/channel/image/height to accept it",
+                 "missing required element"),
+                ("line 5, column 72, in /Configure: missing required attribute id; generate with "
+                 "--optional /Configure/@id to accept it", "missing required attribute")):
             self.assertEqual(checker.read_error_cause(message), cause, message)
 
 
