@@ -1241,12 +1241,13 @@ LAYOUT_IDENTICAL, LAYOUT_EVENTS_EQUAL, LAYOUT_LOST = "identical", "events equal"
 
 
 class LayoutEvents:
-    """The events of a document as expat reports them, adjacent texts joined."""
+    """The events of a document as expat reports them, adjacent texts joined;
+    attributes that the internal DTD defaults count, as in ValueReading."""
 
     def __init__(self, data):
         self.events = []
         parser = expat.ParserCreate()
-        parser.ordered_attributes = parser.specified_attributes = parser.buffer_text = True
+        parser.ordered_attributes = parser.buffer_text = True
         parser.XmlDeclHandler = lambda *declared: self.events.append(("XML declaration",)
                                                                      + declared)
         parser.StartElementHandler = lambda name, attributes: self.events.append(
