@@ -1393,7 +1393,7 @@ def typed_build_and_run(result, directory, sample_name, source_dir, build_dir, l
     step = said.split(":", 1)[0] if status == 1 else "run"
     result.read = step not in ("read", "run")
     result.round_trip = step.startswith("layout")
-    message = re.sub(r"^\S+( back)?: ", "", said)[:160] or status_text(status)
+    message = re.sub(r"^(layout )?\S+( back)?: ", "", said)[:160] or status_text(status)
     cause = re.sub(r"line \d+, column \d+(, in \S+)?: ", "", message)
     result.failures.append(Failure(step, diagnostic_cause(cause), message))
     return os.path.exists(os.path.join(directory, WRITTEN))
