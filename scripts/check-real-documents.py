@@ -2,7 +2,7 @@
 """Runs Tessaform on real XML documents and checks what the generated parsers read.
 
 usage: check-real-documents.py --build BUILD_DIR [--limit N] [--jobs N] [--keep]
-                               [--typed [--families-only] [--family-cap N]
+                               [--typed [--layout] [--families-only] [--family-cap N]
                                 [--families-table FILE]] DIR_OR_FILE_LIST...
 
 A directory is searched for *.xml files; a file named *.xml is a document; any
@@ -13,7 +13,7 @@ build reads the document. Every value is compared with what Python's own XML
 parser (minidom, over expat) finds in the document. Every difference is a
 fault unless its cause is one of DESIGN_LIMITS, the README's list of what a
 parser does not read by design. The report is printed; the exit status is 0
-whatever it says.
+whatever it says, but with --typed (see below).
 """
 
 import argparse
@@ -828,13 +828,30 @@ clang++ (-std=c++17 -Wall -Wextra -Wpedantic: any warning is a fault) against
 the build's runtime libraries, and the g++ build reads the document, writes
 it, reads what it wrote and checks that both are equal. Python's expat then
 reads the document and the written one, names as {uri}local (an encoding
-that expat lacks is decoded by iconv first, as libxml2 decodes it), and
-compares the multisets of (element path, text) of elements without child
-elements, (element path, attribute, value) and, of mixed content, (element
-path, inner text). Documents over %d MB are counted but not tried; what
-libxml2 refuses is counted as not well-formed. Differences are faults unless
-they are one of TYPED_DESIGN_LIMITS:
+that expat lacks is decoded by iconv first, as libxml2 decodes it), and pairs
+each element with the one at its place in the written document: the same
+path of names, each numbered among its parent's children of that name. Of
+each pair it compares the sequence of child names (children reordered), the
+namespace declarations as (prefix, URI) (lost, added, or moved to another
+element), the prefix of the element and of each attribute (prefix changed),
+and the values: the text of an element without child elements, each
+attribute, and of mixed content the inner text (changed, lost, added). An
+element without a pair is told where it is the outermost (element lost,
+added). The multisets of those values, without places, are counted too.
+Documents over %d MB are counted but not tried; what libxml2 refuses is
+counted as not well-formed. Differences are faults unless they are one of
+TYPED_DESIGN_LIMITS:
   %s.
+
+With --layout the driver also reads the document with
+ReadOptions::keepLayout and writes it to a third file, which must equal the
+document byte for byte; where the bytes differ, expat's events of both are
+compared: the XML declaration, comments, processing instructions, CDATA
+sections, every character data with its white space, start tags with their
+attributes and namespace declarations in order, end tags. Quoting,
+references and the DOCTYPE do not show in them: "bytes differ but events
+equal" is counted, not a fault; the first event that differs is (layout
+lost). A runtime without keepLayout is told once, as one fault.
 
 Then the families: documents of one document element (namespace URI and
 local name, as xmllint reads them), of at least two distinct contents
@@ -842,16 +859,20 @@ local name, as xmllint reads them), of at least two distinct contents
 over their sorted paths. Each file is read, with the default options, by a
 binding of its family's other files (siblings) and by a binding of the next
 file, cyclically (one file); a failed read counts by the first words of its
-ReadError, a failed generation or compile by its own cause.
+ReadError, a failed generation or compile by its own cause. A file that reads
+is written back and compared with the file as above, element by element,
+unknown content included; it is equal when no fault is found.
+
+The exit status is 1 when a fault is reported, else 0.
 """ % (TYPED_MAX_BYTES >> 20, ";\n  ".join(sorted(TYPED_DESIGN_LIMITS)))
 
 TYPED_DRIVER = r"""#include "%(header)s"
 
 #include <cstdio>
 
-// Reads the document, writes it, reads that again: it must be equal.
+// Reads the document, writes it, reads that again: it must be equal.%(layout_note)s
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != %(arguments)d) return 2;
   const char* step = "read";
   try {
     const auto document = %(ns)s::Read(argv[1]);
@@ -862,7 +883,7 @@ int main(int argc, char** argv) {
       std::puts("unequal: the written document reads back different");
       return 1;
     }
-  } catch (const tessaform::ReadError& error) {
+%(layout)s  } catch (const tessaform::ReadError& error) {
     std::printf("%%s: ReadError: %%s\n", step, error.what());
     return 1;
   } catch (const tessaform::WriteError& error) {
@@ -873,6 +894,47 @@ int main(int argc, char** argv) {
   return 0;
 }
 """
+
+WRITTEN, LAYOUT_WRITTEN = "written.xml", "written-layout.xml"
+# Only with --layout: a runtime without keepLayout still compiles the driver.
+TYPED_DRIVER_LAYOUT = """\
+    step = "layout read";
+    ::tessaform::ReadOptions options;
+    options.keepLayout = true;
+    const auto kept = %(ns)s::Read(argv[1], options);
+    step = "layout write";
+    %(ns)s::Write(kept, argv[3]);
+"""
+LAYOUT_NOTE = "\n// Then reads it keeping its layout and writes that to a third file."
+LAYOUT_PROBE = """#include "tessaform_binding.h"
+
+int main() {
+  tessaform::ReadOptions options;
+  options.keepLayout = true;
+  return options.keepLayout ? 0 : 1;
+}
+"""
+
+
+def typed_driver(header, namespace, layout):
+    return TYPED_DRIVER % {"header": header, "ns": namespace, "arguments": 4 if layout else 3,
+                           "layout": TYPED_DRIVER_LAYOUT % {"ns": namespace} if layout else "",
+                           "layout_note": LAYOUT_NOTE if layout else ""}
+
+
+def layout_refusal(source_dir):
+    """Why the runtime cannot read with keepLayout, or "" when it can: told once
+    instead of as a compile failure of every document."""
+    with tempfile.TemporaryDirectory(prefix="realdoc-layout-") as directory:
+        with open(os.path.join(directory, "probe.cpp"), "w", encoding="utf-8") as stream:
+            stream.write(LAYOUT_PROBE)
+        status, out, err = run_command(
+            ["g++", "-std=c++17", "-fsyntax-only", "-I" + os.path.join(source_dir, "runtime"),
+             "-I" + os.path.join(source_dir, "src"), "-isystem", "/usr/include/libxml2",
+             "probe.cpp"], directory, COMPILE_TIMEOUT)
+    if status == 0:
+        return ""
+    return first_diagnostic(out + err) or status_text(status)
 
 
 @dataclass
@@ -887,6 +949,8 @@ class TypedResult:
     round_trip: bool = False
     values_compared: int = 0
     values_matched: int = 0
+    shape: Counter = field(default_factory=Counter)  # of compare_shapes
+    layout: str = ""  # with --layout: LAYOUT_IDENTICAL, LAYOUT_EVENTS_EQUAL or LAYOUT_LOST
     failures: list = field(default_factory=list)
     kept_dir: str = ""
 
@@ -939,32 +1003,6 @@ class ValueReading:
             self._open[-1][2].append(inner_text)
 
 
-VALUE_KINDS = (("texts", "element text"), ("attributes", "attribute value"),
-               ("mixed", "mixed content's inner text"))
-
-
-def by_place(values):
-    """The values of a multiset by their place: the key without its value."""
-    places = {}
-    for key, count in sorted(values.items()):
-        places.setdefault(key[:-1], []).extend([key[-1]] * count)
-    return places
-
-
-def value_failures(kind, lost, added):
-    """One failure per place where the written document differs."""
-    lost_at, added_at = by_place(lost), by_place(added)
-    failures = []
-    for place in sorted(set(lost_at) | set(added_at)):
-        want, got = lost_at.get(place, []), added_at.get(place, [])
-        cause = "%s %s" % (kind, "changed" if want and got else "lost" if want else "added")
-        if want and all(not v.strip(BLANK) for v in want) and got == [""] * len(want):
-            cause = BLANK_STRUCT_TEXT_CAUSE
-        failures.append(Failure("values", cause, "%s: %s" % (
-            " @".join(place), difference(want[0] if want else None, got[0] if got else None))))
-    return failures
-
-
 def difference(want, got):
     """Both values, from a little before where they first differ."""
     if want is None or got is None:
@@ -978,18 +1016,288 @@ def difference(want, got):
 
 
 def compare_values(result, original, written):
-    for attribute, kind in VALUE_KINDS:
+    """The multisets' figures; their failures are told by place in compare_shapes."""
+    for attribute in ("texts", "attributes", "mixed"):
         want, got = getattr(original, attribute), getattr(written, attribute)
         result.values_compared += sum(want.values())
         result.values_matched += sum((want & got).values())
-        result.failures += value_failures(kind, want - got, got - want)
+
+
+# What a user reads back: every element at its place among its siblings, with
+# its prefix, its namespace declarations and its values. An element's place is
+# its path of names, each with its number among the siblings of that name, so
+# that a lost or added sibling of another name does not shift the pairing.
+NAME_SEPARATOR = "\x01"  # no character of a name or URI
+
+
+def expanded_name(expat_name):
+    """({uri}local, prefix) of a name that expat reads with namespace_prefixes."""
+    parts = expat_name.split(NAME_SEPARATOR)
+    if len(parts) == 1:
+        return parts[0], ""
+    return "{%s}%s" % (parts[0], parts[1]), parts[2] if len(parts) == 3 else ""
+
+
+def place_step(name, number):
+    return "/" + name + ("[%d]" % number if number > 1 else "")
+
+
+@dataclass
+class ShapeElement:
+    place: str
+    parent: str            # the parent's place, "" for the document element
+    prefix: str
+    declarations: frozenset  # (prefix, URI), "" for the default prefix or no URI
+    attributes: dict       # {uri}local -> (prefix, value)
+    children: list = field(default_factory=list)  # (name, number), in document order
+    text: object = None    # as ValueReading: of an element without children, or mixed
+    mixed: bool = False
+
+
+class DocumentShape:
+    """Every element of a document as expat reads it, by its place."""
+
+    def __init__(self, data):
+        self.elements = {}  # place -> ShapeElement, in document order
+        self._open = []     # per open element: element, own text, inner text, names seen
+        self._declared = []
+        parser = expat.ParserCreate(namespace_separator=NAME_SEPARATOR)
+        parser.namespace_prefixes = parser.ordered_attributes = parser.buffer_text = True
+        parser.StartNamespaceDeclHandler = self._declare
+        parser.StartElementHandler = self._start
+        parser.EndElementHandler = self._end
+        parser.CharacterDataHandler = self._text
+        parser.Parse(data, True)
+
+    def _declare(self, prefix, uri):
+        self._declared.append((prefix or "", uri or ""))
+
+    def _start(self, expat_name, attributes):
+        name, prefix = expanded_name(expat_name)
+        parent = self._open[-1] if self._open else None
+        parent_place = parent[0].place if parent else ""
+        number = 1
+        if parent:
+            number = parent[3][name] = parent[3].get(name, 0) + 1
+            parent[0].children.append((name, number))
+        values = {}
+        for i in range(0, len(attributes), 2):
+            attribute, attribute_prefix = expanded_name(attributes[i])
+            values[attribute] = (attribute_prefix, attributes[i + 1])
+        element = ShapeElement(parent_place + place_step(name, number), parent_place, prefix,
+                               frozenset(self._declared), values)
+        self._declared = []
+        self.elements[element.place] = element
+        self._open.append((element, [], [], {}))
+
+    def _text(self, data):
+        self._open[-1][1].append(data)
+        self._open[-1][2].append(data)
+
+    def _end(self, _name):
+        element, own, inner, _ = self._open.pop()
+        inner_text = "".join(inner)
+        if not element.children:
+            element.text = inner_text
+        elif "".join(own).strip(BLANK):
+            element.text, element.mixed = inner_text, True
+        if self._open:
+            self._open[-1][2].append(inner_text)
+
+
+def names_from(children, start):
+    shown = [name + ("[%d]" % number if number > 1 else "") for name, number in
+             children[start:start + 3]]
+    return ", ".join(shown) + (", …" if len(children) > start + 3 else "") or "nothing"
+
+
+def compare_children(element, other):
+    """A reordering of the children both documents hold; lost and added ones are
+    told by their places."""
+    kept = set(element.children) & set(other.children)
+    if [c for c in element.children if c in kept] == [c for c in other.children if c in kept]:
+        return []
+    start = next(i for i, (a, b) in enumerate(zip(element.children, other.children)) if a != b)
+    return [Failure("order", "children reordered", "%s: from child %d: document %s; written %s"
+                    % (element.place, start + 1, names_from(element.children, start),
+                       names_from(other.children, start)))]
+
+
+def shown_prefix(prefix):
+    return prefix + ":" if prefix else "no prefix"
+
+
+def compare_prefixes(element, other, tally):
+    pairs = [(element.place, element.prefix, other.prefix)]
+    pairs += [("%s @%s" % (element.place, name), prefix, other.attributes[name][0])
+              for name, (prefix, _) in element.attributes.items() if name in other.attributes]
+    failures = []
+    for where, want, got in pairs:
+        tally["prefixes"] += 1
+        tally["prefixes kept"] += want == got
+        if want != got:
+            failures.append(Failure("namespaces", "prefix changed", "%s: document %s, written %s"
+                                    % (where, shown_prefix(want), shown_prefix(got))))
+    return failures
+
+
+def place_values(element):
+    """where -> (kind, value) of one element: its text and its attributes."""
+    values = {}
+    if element.text is not None:
+        kind = "mixed content's inner text" if element.mixed else "element text"
+        values[element.place] = (kind, element.text)
+    for name, (_, value) in element.attributes.items():
+        values["%s @%s" % (element.place, name)] = ("attribute value", value)
+    return values
+
+
+def same_value(kind, before, after):
+    if kind == "attribute value":
+        return before == after
+    # An empty element that gained or lost children holds no text either way.
+    return (before or "") == (after or "")
+
+
+def compare_places(element, other, tally):
+    """The values of an element against those at its place in the written document;
+    a text is named by the document's kind, which a lost child may change."""
+    want, got = place_values(element), place_values(other)
+    failures = []
+    for where in list(want) + [w for w in got if w not in want]:
+        kind = (want.get(where) or got[where])[0]
+        before, after = want.get(where, (kind, None))[1], got.get(where, (kind, None))[1]
+        equal = same_value(kind, before, after)
+        if where in want:
+            tally["places"] += 1
+            tally["places equal"] += equal
+        if equal:
+            continue
+        cause = "%s %s" % (kind, "lost" if where not in got else "added" if where not in want
+                           else "changed")
+        if kind == "element text" and before is not None and not before.strip(BLANK) \
+                and not after:
+            cause = BLANK_STRUCT_TEXT_CAUSE
+        failures.append(Failure("values", cause, "%s: %s" % (where, difference(before, after))))
+    return failures
+
+
+def shown_declaration(prefix, uri):
+    return 'xmlns%s="%s"' % (":" + prefix if prefix else "", uri)
+
+
+def compare_declarations(original, written, tally):
+    """Each declaration at its element; one that is at another element has moved."""
+    def declared(shape):
+        return {(e.place,) + d for e in shape.elements.values() for d in e.declarations}
+
+    want, got = declared(original), declared(written)
+    tally["declarations"] += len(want)
+    tally["declarations kept"] += len(want & got)
+    added = sorted(got - want)
+    failures = []
+    for place, prefix, uri in sorted(want - got):
+        moved = next((a for a in added if a[1:] == (prefix, uri)), None)
+        if moved:
+            added.remove(moved)
+            failures.append(Failure("namespaces", "namespace declaration moved", "%s from %s to %s"
+                                    % (shown_declaration(prefix, uri), place, moved[0])))
+        elif place in written.elements:
+            failures.append(Failure("namespaces", "namespace declaration lost",
+                                    "%s: %s" % (place, shown_declaration(prefix, uri))))
+    for place, prefix, uri in added:
+        if place in original.elements:
+            failures.append(Failure("namespaces", "namespace declaration added",
+                                    "%s: %s" % (place, shown_declaration(prefix, uri))))
+    return failures
+
+
+def compare_shapes(original, written):
+    """Failures of the written document against the document, each element against
+    the one at its place, and a Counter of what was compared and kept."""
+    tally, failures = Counter(), []
+    for place, element in original.elements.items():
+        tally["elements"] += 1
+        other = written.elements.get(place)
+        if other is None:
+            # Only the outermost element lost is told; its content goes with it.
+            if not element.parent or element.parent in written.elements:
+                failures.append(Failure("order", "element lost", place))
+            continue
+        tally["elements in order"] += element.children == other.children
+        failures += compare_children(element, other)
+        failures += compare_prefixes(element, other, tally)
+        failures += compare_places(element, other, tally)
+    for place, element in written.elements.items():
+        if place not in original.elements and (not element.parent
+                                               or element.parent in original.elements):
+            failures.append(Failure("order", "element added", place))
+    return failures + compare_declarations(original, written, tally), tally
+
+
+# What a document read with keepLayout and written back must keep: the events
+# of expat, which do not tell quoting, references or the DOCTYPE apart.
+LAYOUT_IDENTICAL, LAYOUT_EVENTS_EQUAL, LAYOUT_LOST = "identical", "events equal", "lost"
+
+
+class LayoutEvents:
+    """The events of a document as expat reports them, adjacent texts joined;
+    attributes that the internal DTD defaults count, as in ValueReading."""
+
+    def __init__(self, data):
+        self.events = []
+        parser = expat.ParserCreate()
+        parser.ordered_attributes = parser.buffer_text = True
+        parser.XmlDeclHandler = lambda *declared: self.events.append(("XML declaration",)
+                                                                     + declared)
+        parser.StartElementHandler = lambda name, attributes: self.events.append(
+            ("start tag", name, tuple(attributes)))
+        parser.EndElementHandler = lambda name: self.events.append(("end tag", name))
+        parser.CharacterDataHandler = self._text
+        parser.CommentHandler = lambda text: self.events.append(("comment", text))
+        parser.ProcessingInstructionHandler = lambda target, text: self.events.append(
+            ("processing instruction", target, text))
+        parser.StartCdataSectionHandler = lambda: self.events.append(("CDATA start",))
+        parser.EndCdataSectionHandler = lambda: self.events.append(("CDATA end",))
+        parser.Parse(data, True)
+
+    def _text(self, data):
+        if self.events and self.events[-1][0] == "text":
+            self.events[-1] = ("text", self.events[-1][1] + data)
+        else:
+            self.events.append(("text", data))
+
+
+def shown_event(events, index):
+    return short(events[index], 90) if index < len(events) else "the end"
+
+
+def layout_difference(original, written):
+    """None when both documents give the same events, else the Failure at the first
+    event that differs."""
+    want, got = LayoutEvents(original).events, LayoutEvents(written).events
+    if want == got:
+        return None
+    index = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b),
+                 min(len(want), len(got)))
+    return Failure("layout", "layout lost", "event %d: document %s, written %s"
+                   % (index + 1, shown_event(want, index), shown_event(got, index)))
+
+
+def compare_layout(document_path, written_path):
+    """(LAYOUT_IDENTICAL, LAYOUT_EVENTS_EQUAL or LAYOUT_LOST, failures)."""
+    with open(document_path, "rb") as one, open(written_path, "rb") as other:
+        if one.read() == other.read():
+            return LAYOUT_IDENTICAL, []
+    lost = layout_difference(decoded_document(document_path), decoded_document(written_path))
+    return (LAYOUT_LOST, [lost]) if lost else (LAYOUT_EVENTS_EQUAL, [])
 
 
 DECLARED_ENCODING = re.compile(rb"""^<\?xml[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["']""")
 EXPAT_ENCODINGS = frozenset(("utf-8", "utf-16", "iso-8859-1", "us-ascii"))
 
 
-def read_values(path):
+def decoded_document(path):
     """Expat decodes what it can itself; the other encodings are decoded by
     iconv, as libxml2 decodes them, so that only the binding is compared."""
     with open(path, "rb") as stream:
@@ -997,14 +1305,14 @@ def read_values(path):
     declared = DECLARED_ENCODING.match(data)
     encoding = declared.group(1).decode("ascii").lower() if declared else ""
     if not encoding or encoding in EXPAT_ENCODINGS:
-        return ValueReading(data)
+        return data
     status, out, err = run_command(["iconv", "-f", encoding, "-t", "UTF-8", path], None,
                                    RUN_TIMEOUT)
     if status != 0:
         raise ValueError("iconv cannot decode %s: %s" % (encoding, err.decode("utf-8", "replace")
                                                          .strip()[:80]))
     # Text goes in as UTF-8, whatever the declaration says.
-    return ValueReading(out.decode("utf-8"))
+    return out.decode("utf-8")
 
 
 def libxml2_refusal(path):
@@ -1065,31 +1373,33 @@ def typed_generate(result, directory, sample_name, tool):
     result.failures.append(Failure("generator", diagnostic_cause(cause), message or cause))
 
 
-def typed_build_and_run(result, directory, sample_name, source_dir, build_dir):
+def typed_build_and_run(result, directory, sample_name, source_dir, build_dir, layout):
     """Compiles with both compilers; runs the g++ build. True when it wrote the document."""
     stem, namespace = generated_binding(directory)
     with open(os.path.join(directory, "driver.cpp"), "w", encoding="utf-8") as stream:
-        stream.write(TYPED_DRIVER % {"header": stem + ".h", "ns": namespace})
+        stream.write(typed_driver(stem + ".h", namespace, layout))
     gxx, binary = typed_compile("g++", directory, stem, source_dir, build_dir)
     clang, _ = typed_compile("clang++", directory, stem, source_dir, build_dir)
     result.failures += gxx + clang
     result.gxx_clean, result.clang_clean = not gxx, not clang
     if not binary:
         return False
-    status, out, err = run_command([binary, sample_name, "written.xml"], directory, RUN_TIMEOUT)
+    outputs = [sample_name, WRITTEN] + ([LAYOUT_WRITTEN] if layout else [])
+    status, out, err = run_command([binary] + outputs, directory, RUN_TIMEOUT)
     said = " ".join((out + err).decode("utf-8", "replace").split())
     if status == 0 and said == "ok":
         result.read = result.round_trip = True
         return True
     step = said.split(":", 1)[0] if status == 1 else "run"
     result.read = step not in ("read", "run")
-    message = re.sub(r"^\S+( back)?: ", "", said)[:160] or status_text(status)
+    result.round_trip = step.startswith("layout")
+    message = re.sub(r"^(layout )?\S+( back)?: ", "", said)[:160] or status_text(status)
     cause = re.sub(r"line \d+, column \d+(, in \S+)?: ", "", message)
     result.failures.append(Failure(step, diagnostic_cause(cause), message))
-    return os.path.exists(os.path.join(directory, "written.xml"))
+    return os.path.exists(os.path.join(directory, WRITTEN))
 
 
-def typed_check_document(path, build_dir, source_dir, tool, keep):
+def typed_check_document(path, build_dir, source_dir, tool, keep, layout=False):
     result = TypedResult(path)
     try:
         result.too_large = os.path.getsize(path) > TYPED_MAX_BYTES
@@ -1104,7 +1414,7 @@ def typed_check_document(path, build_dir, source_dir, tool, keep):
         shutil.copyfile(path, os.path.join(directory, sample_name))
         typed_generate(result, directory, sample_name, tool)
         if result.generated:
-            typed_compare(result, directory, sample_name, source_dir, build_dir)
+            typed_compare(result, directory, sample_name, source_dir, build_dir, layout)
         result.failures = merge_failures(result.failures)
         return result
     except Exception as error:  # pylint: disable=broad-except
@@ -1119,24 +1429,41 @@ def typed_check_document(path, build_dir, source_dir, tool, keep):
             shutil.rmtree(directory, ignore_errors=True)
 
 
-def typed_compare(result, directory, sample_name, source_dir, build_dir):
+def typed_compare(result, directory, sample_name, source_dir, build_dir, layout):
+    document = os.path.join(directory, sample_name)
     try:
-        original = read_values(os.path.join(directory, sample_name))
+        data = decoded_document(document)
+        original = ValueReading(data), DocumentShape(data)
     except (ExpatError, ValueError, UnicodeError, LookupError) as error:
         result.failures.append(Failure(PYTHON_REFUSES, "Python's parser rejects the document",
                                        str(error)[:120]))
         original = None
-    if not typed_build_and_run(result, directory, sample_name, source_dir, build_dir):
+    if not typed_build_and_run(result, directory, sample_name, source_dir, build_dir, layout):
         return
     if original is None:
         return
     try:
-        written = read_values(os.path.join(directory, "written.xml"))
+        data = decoded_document(os.path.join(directory, WRITTEN))
+        written = ValueReading(data), DocumentShape(data)
     except (ExpatError, ValueError, UnicodeError, LookupError) as error:
         result.failures.append(Failure("values", "Python's parser rejects the written document",
                                        str(error)[:120]))
         return
-    compare_values(result, original, written)
+    compare_values(result, original[0], written[0])
+    failures, result.shape = compare_shapes(original[1], written[1])
+    result.failures += failures
+    if layout and os.path.exists(os.path.join(directory, LAYOUT_WRITTEN)):
+        typed_compare_layout(result, document, os.path.join(directory, LAYOUT_WRITTEN))
+
+
+def typed_compare_layout(result, document, written):
+    try:
+        result.layout, failures = compare_layout(document, written)
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        result.layout = LAYOUT_LOST
+        failures = [Failure("layout", "Python's parser rejects the layout's written document",
+                            str(error)[:120])]
+    result.failures += failures
 
 
 def typed_print_counts(results, seconds):
@@ -1161,11 +1488,50 @@ def typed_print_counts(results, seconds):
                                                 sum(r.values_matched for r in results)))
     print("written back with every value kept:   %d" % count(
         lambda r: r.round_trip and r.values_compared == r.values_matched))
+    shape = sum((r.shape for r in results), Counter())
+    for what, kept, label in SHAPE_FIGURES:
+        print("%-38s%d, %s: %d" % (what + ":", shape[what], label, shape[kept]))
+    print("written back with every element, declaration, prefix and value at its place: %d"
+          % count(lambda r: r.round_trip and r.shape and not shape_faults(r)))
     print("time: %.0f s" % seconds)
 
 
-def typed_report(results, seconds):
+SHAPE_FIGURES = (("elements", "elements in order", "children in document order"),
+                 ("places", "places equal", "values equal at their place"),
+                 ("declarations", "declarations kept", "kept at their element"),
+                 ("prefixes", "prefixes kept", "names with their prefix kept"))
+SHAPE_STAGES = ("order", "namespaces", "values")
+
+
+def shape_faults(result):
+    return [f for f in result.failures if f.stage in SHAPE_STAGES and f.kind == FAULT]
+
+
+def typed_faults(results):
+    """The documents' faults: failures of no design limit, of documents compared."""
+    return sum(1 for r in results for f in r.failures
+               if f.kind == FAULT and f.stage not in NOT_COMPARED)
+
+
+def print_layout(results, refusal):
+    print("\nLayout (--layout): read with keepLayout, written, against the document's bytes:")
+    if refusal:
+        print("  not compared: the runtime cannot read with keepLayout: %s" % refusal)
+        return
+    states = Counter(r.layout for r in results if r.layout)
+    print("  compared: %d; byte-identical: %d; bytes differ but events equal: %d; "
+          "layout lost: %d" % (sum(states.values()), states[LAYOUT_IDENTICAL],
+                               states[LAYOUT_EVENTS_EQUAL], states[LAYOUT_LOST]))
+    for result in results:
+        if result.layout == LAYOUT_EVENTS_EQUAL:
+            print("  layout: bytes differ but events equal: %s" % result.path)
+
+
+def typed_report(results, seconds, layout, refusal):
+    """Prints the report; returns the number of faults."""
     typed_print_counts(results, seconds)
+    if layout:
+        print_layout(results, refusal)
     print("\nFailures (path: stage: cause: reason):")
     for result in sorted(results, key=lambda r: r.path):
         for f in result.failures:
@@ -1182,6 +1548,7 @@ def typed_report(results, seconds):
     print_summary([TypedResult(r.path, failures=[f for f in r.failures
                                                  if f.stage not in NOT_COMPARED])
                    for r in results])
+    return typed_faults(results) + int(bool(refusal))
 
 
 # ---------------------------------------------------------------- families of the typed mode
@@ -1196,13 +1563,17 @@ FAMILY_DRIVER = r"""#include "%(header)s"
 
 #include <cstdio>
 
-// Reads the document with the default options: unknown names are skipped.
+// Reads the document with the default options and writes it back: what the
+// binding has no field for must come back too.
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 3) return 2;
   try {
-    static_cast<void>(%(ns)s::Read(argv[1]));
+    %(ns)s::Write(%(ns)s::Read(argv[1]), argv[2]);
   } catch (const tessaform::ReadError& error) {
     std::printf("ReadError: %%s\n", error.what());
+    return 1;
+  } catch (const tessaform::WriteError& error) {
+    std::printf("WriteError: %%s\n", error.what());
     return 1;
   }
   std::puts("ok");
@@ -1294,8 +1665,10 @@ def family_folds(families):
 
 
 def read_error_cause(message):
-    """The first words of a ReadError, without its place, names and values."""
+    """The first words of a ReadError, without its place, names, values and the
+    option it suggests."""
     text = re.sub(r"^line \d+, column \d+(, in \S+)?: ", "", message)
+    text = re.sub(r"; generate with .*", "", text)
     text = re.sub(r"^attribute \S+: ", "attribute: ", text)
     text = re.sub(r",? found .*", "", text)
     text = re.sub(r"^(cannot read|expected document element) .*", r"\1", text)
@@ -1337,31 +1710,55 @@ def build_fold_binding(directory, samples, build_dir, source_dir, tool):
     return os.path.join(directory, "driver"), None
 
 
-def read_with(binary, target, directory):
-    """None when the binding reads `target`, else (cause, detail)."""
-    status, out, err = run_command([binary, target], directory, RUN_TIMEOUT)
+@dataclass
+class FoldRead:
+    failure: tuple = None  # (cause, detail) when the binding does not read the file
+    differences: list = field(default_factory=list)  # of the written file, when it reads
+
+
+def write_back_differences(target, written):
+    """The faults of the written file against the file, merged by cause."""
+    try:
+        original = DocumentShape(decoded_document(target))
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        return [Failure(PYTHON_REFUSES, "Python's parser rejects the document", str(error)[:120])]
+    try:
+        failures, _ = compare_shapes(original, DocumentShape(decoded_document(written)))
+    except (ExpatError, ValueError, UnicodeError, LookupError) as error:
+        return [Failure("values", "Python's parser rejects the written document",
+                        str(error)[:120])]
+    return merge_failures([f for f in failures if f.kind == FAULT])
+
+
+def read_with(binary, target, directory, written):
+    """How the binding reads `target` and what its writing of it differs in."""
+    status, out, err = run_command([binary, target, written], directory, RUN_TIMEOUT)
     said = " ".join((out + err).decode("utf-8", "replace").split())
     if status == 0 and said == "ok":
-        return None
+        return FoldRead(differences=write_back_differences(target, written))
     if status == 1 and said.startswith("ReadError: "):
         message = said[len("ReadError: "):]
-        return read_error_cause(message), message[:200]
-    return "driver " + status_text(status), said[:200]
+        return FoldRead((read_error_cause(message), message[:200]))
+    if status == 1 and said.startswith("WriteError: "):
+        return FoldRead(differences=[Failure("write", "WriteError", said[:200])])
+    return FoldRead(("driver " + status_text(status), said[:200]))
 
 
 def run_fold(fold, build_dir, source_dir, tool):
-    """{document: None or (cause, detail)} for every document the fold reads."""
+    """{document: FoldRead} for every document the fold reads."""
     targets = list(dict.fromkeys(target for _, _, target in fold.reads))
     directory = tempfile.mkdtemp(prefix="realdoc-family-")
     try:
         binary, failure = build_fold_binding(directory, fold.samples, build_dir, source_dir,
                                              tool)
-        return {t: failure if failure else read_with(binary, t, directory) for t in targets}
+        return {t: FoldRead(failure) if failure else
+                read_with(binary, t, directory, os.path.join(directory, "written-%d.xml" % i))
+                for i, t in enumerate(targets)}
     except Exception as error:  # pylint: disable=broad-except
         # One fold that trips the checker must not end the whole report.
         failure = ("the checker itself failed", "%s: %s" % (type(error).__name__,
                                                            str(error)[:100]))
-        return {t: failure for t in targets}
+        return {t: FoldRead(failure) for t in targets}
     finally:
         shutil.rmtree(directory, ignore_errors=True)
 
@@ -1369,6 +1766,7 @@ def run_fold(fold, build_dir, source_dir, tool):
 @dataclass
 class FamilyTally:
     read: Counter = field(default_factory=Counter)   # per fold kind
+    equal: Counter = field(default_factory=Counter)  # read and written back without a fault
     total: Counter = field(default_factory=Counter)
 
 
@@ -1379,12 +1777,23 @@ def tally_folds(folds, outcomes):
         for family, kind, target in fold.reads:
             tally = tallies.setdefault(family, FamilyTally())
             tally.total[kind] += 1
-            failure = outcome[target]
+            failure = outcome[target].failure
             if failure is None:
                 tally.read[kind] += 1
+                tally.equal[kind] += not outcome[target].differences
             else:
                 causes.setdefault((kind, failure[0]), []).append((target, failure[1]))
     return tallies, causes
+
+
+def write_back_causes(folds, outcomes):
+    """Per (kind, cause) the (document, reason) of the write-backs that differ."""
+    causes = {}
+    for fold, outcome in zip(folds, outcomes):
+        for _, kind, target in fold.reads:
+            for f in outcome[target].differences:
+                causes.setdefault((kind, f.cause), []).append((target, f.reason))
+    return causes
 
 
 def percent(part, whole):
@@ -1401,15 +1810,19 @@ def family_rows(families, tallies):
             files += " of %d" % family.distinct
         if family.copies:
             files += " (+%d cop%s)" % (family.copies, "y" if family.copies == 1 else "ies")
-        rows.append([family.name, files] + ["%d/%d" % (tally.read[k], tally.total[k])
-                                            for k in FOLD_KINDS])
+        rows.append([family.name, files] + ["%d/%d" % (count[k], tally.total[k])
+                                            for k in FOLD_KINDS
+                                            for count in (tally.read, tally.equal)])
     return rows
 
 
 def family_totals(tallies):
+    """Read and equal, per fold kind, of all families."""
     read = sum((t.read for t in tallies.values()), Counter())
+    equal = sum((t.equal for t in tallies.values()), Counter())
     total = sum((t.total for t in tallies.values()), Counter())
-    return ["%d/%d (%s)" % (read[k], total[k], percent(read[k], total[k])) for k in FOLD_KINDS]
+    return ["%d/%d (%s)" % (count[k], total[k], percent(count[k], total[k]))
+            for k in FOLD_KINDS for count in (read, equal)]
 
 
 def cause_rows(causes):
@@ -1424,19 +1837,31 @@ def cause_rows(causes):
     return rows
 
 
-FAMILY_HEAD = ["document element", "files", "siblings read", "one file read"]
+FAMILY_HEAD = ["document element", "files", "siblings read", "siblings equal",
+               "one file read", "one file equal"]
 CAUSE_HEAD = ["cause", "siblings", "one file", "example"]
 
 
-def print_families(families, tallies, causes, seconds):
+def print_families(families, tallies, causes, differences, seconds):
     print("\nFamilies: documents of one document element, each read by a binding of "
-          "its siblings and by one of the next file (%d families):" % len(families))
+          "its siblings and by one of the next file and written back; equal: the written "
+          "file has every element, declaration, prefix and value of the file at its place "
+          "(%d families):" % len(families))
     for row in family_rows(families, tallies):
-        print("  %s: files %s; siblings %s, one file %s" % tuple(row))
-    siblings, one_file = family_totals(tallies)
+        print("  %s: files %s; siblings %s read, %s equal; one file %s read, %s equal"
+              % tuple(row))
+    siblings, siblings_equal, one_file, one_file_equal = family_totals(tallies)
     print("files read by their siblings' binding:  %s" % siblings)
+    print("  written back equal:                   %s" % siblings_equal)
     print("files read by one file's binding:       %s" % one_file)
+    print("  written back equal:                   %s" % one_file_equal)
     print("family time: %.0f s" % seconds)
+    print("\nFamily write-backs that differ from the file, by cause (siblings, one file; "
+          "an example):")
+    if not differences:
+        print("  none")
+    for cause, from_siblings, from_one, example in cause_rows(differences):
+        print("  %s: %s, %s\n      %s" % (cause, from_siblings, from_one, example))
     print("\nFamily reads that failed, by cause (siblings, one file; an example):")
     if not causes:
         print("  none")
@@ -1456,10 +1881,10 @@ def markdown_table(head, rows):
 
 
 def write_families_table(path, families, tallies, causes):
-    siblings, one_file = family_totals(tallies)
     text = (markdown_table(FAMILY_HEAD, family_rows(families, tallies)
                            + [["all %d families" % len(families),
-                               str(sum(len(f.members) for f in families)), siblings, one_file]])
+                               str(sum(len(f.members) for f in families))]
+                              + family_totals(tallies)])
             + "\n" + markdown_table(CAUSE_HEAD, cause_rows(causes)))
     with open(path, "w", encoding="utf-8") as stream:
         stream.write(text)
@@ -1476,9 +1901,12 @@ def check_families(paths, pool, cap, build_dir, tool, table):
     futures = {i: pool.submit(run_fold, folds[i], build_dir, source_dir, tool) for i in order}
     outcomes = [futures[i].result() for i in range(len(folds))]
     tallies, causes = tally_folds(folds, outcomes)
-    print_families(families, tallies, causes, time.monotonic() - started)
+    differences = write_back_causes(folds, outcomes)
+    print_families(families, tallies, causes, differences, time.monotonic() - started)
     if table:
         write_families_table(table, families, tallies, causes)
+    return sum(len(group) for (_, cause), group in differences.items()
+               if cause != "Python's parser rejects the document")
 
 
 # ---------------------------------------------------------------- collecting and reporting
@@ -1586,6 +2014,9 @@ def main():
                         help="files tried of one family (default %d)" % FAMILY_CAP)
     parser.add_argument("--families-table", metavar="FILE",
                         help="with --typed, write the families' figures as markdown tables")
+    parser.add_argument("--layout", action="store_true",
+                        help="with --typed, also read each document keeping its layout and "
+                             "compare what is written with its bytes")
     parser.add_argument("inputs", nargs="+", metavar="DIR_OR_FILE_LIST")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build)
@@ -1595,19 +2026,26 @@ def main():
         paths = paths[:args.limit]
     jobs = args.jobs or (min(TYPED_JOBS, (os.cpu_count() or 2) // 2) if args.typed
                          else os.cpu_count() or 1)
-    check = typed_check_document if args.typed else check_document
+    source_dir = source_dir_of(build_dir)
+    refusal = layout_refusal(source_dir) if args.typed and args.layout else ""
+    layout = args.typed and args.layout and not refusal
     started = time.monotonic()
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, jobs)) as pool:
-        if args.typed and args.families_only:
-            check_families(paths, pool, args.family_cap, build_dir, tool, args.families_table)
-            return 0
-        futures = [pool.submit(check, p, build_dir, source_dir_of(build_dir), tool, args.keep)
+        if args.typed:
+            faults = 0
+            if not args.families_only:
+                futures = [pool.submit(typed_check_document, p, build_dir, source_dir, tool,
+                                       args.keep, layout) for p in paths]
+                results = [future.result() for future in futures]
+                faults += typed_report(results, time.monotonic() - started, args.layout,
+                                       refusal)
+            faults += check_families(paths, pool, args.family_cap, build_dir, tool,
+                                     args.families_table)
+            print("\nfaults: %d" % faults)
+            return 1 if faults else 0
+        futures = [pool.submit(check_document, p, build_dir, source_dir, tool, args.keep)
                    for p in paths]
         results = [future.result() for future in futures]
-        if args.typed:
-            typed_report(results, time.monotonic() - started)
-            check_families(paths, pool, args.family_cap, build_dir, tool, args.families_table)
-            return 0
     print_counts(results, time.monotonic() - started)
     print_failures(results)
     print_summary(results)

@@ -106,9 +106,10 @@ swap_in() {
     -exec cp {} "$data/$name/" \;
 }
 
+# tryout holds the documents of the TypedTryout test, no case.
 cases=()
 for folder in "$data"/*/; do
-  [ -d "$folder" ] && cases+=("$(basename "$folder")")
+  [ -d "$folder" ] && [ "$(basename "$folder")" != tryout ] && cases+=("$(basename "$folder")")
 done
 [ ${#cases[@]} -gt 0 ] || fail "no case folders in $data"
 
