@@ -106,10 +106,9 @@ swap_in() {
     -exec cp {} "$data/$name/" \;
 }
 
-# tryout holds the documents of the TypedTryout test, no case.
 cases=()
 for folder in "$data"/*/; do
-  [ -d "$folder" ] && [ "$(basename "$folder")" != tryout ] && cases+=("$(basename "$folder")")
+  [ -d "$folder" ] && cases+=("$(basename "$folder")")
 done
 [ ${#cases[@]} -gt 0 ] || fail "no case folders in $data"
 

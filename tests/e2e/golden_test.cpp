@@ -34,12 +34,11 @@ std::string WithConfiguredContact(std::string text) {
 }
 
 // The case folders of the typed mode, which hold the run's arguments, or
-// of the described mode. tryout holds documents of TypedTryout, no case.
+// of the described mode.
 std::vector<std::string> CaseFolders(bool typed) {
   std::vector<std::string> folders;
   for (const fs::directory_entry& entry : fs::directory_iterator(TESSAFORM_TEST_DATA)) {
-    if (entry.is_directory() && entry.path().filename() != "tryout" &&
-        fs::exists(entry.path() / "arguments") == typed)
+    if (entry.is_directory() && fs::exists(entry.path() / "arguments") == typed)
       folders.push_back(entry.path().filename().string());
   }
   std::sort(folders.begin(), folders.end());
