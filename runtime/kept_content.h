@@ -76,6 +76,12 @@ struct TagForm {
   std::vector<UnknownAttribute> unknownAttributes;
   // Attributes whose prefix is not the binding's: field index and prefix.
   std::vector<std::pair<std::uint32_t, std::string>> attributePrefixes;
+  // Kept layout: the start tag as written, up to its '>' or "/>", and a
+  // hash of what it says, by which the writer knows it unchanged; and
+  // whether its value was one CDATA section.
+  std::string rawTag;
+  std::uint64_t rawHash = 0;
+  bool cdata = false;
   // Kept layout: the attributes in the document's order, each a field
   // index or kUnknownAttribute + its index in `unknownAttributes`.
   std::vector<std::uint32_t> attributeOrder;
@@ -130,6 +136,22 @@ struct KeptContent {
 struct KeptAccess {
   static const KeptContent* Of(const Kept& kept) { return kept.content_.get(); }
   static KeptContent& Make(Kept& kept);
+};
+
+// A hash of a start tag by what it says, its name, declarations and
+// attributes in their order, each a piece, by which the writer knows a tag
+// unchanged since it was read.
+class TagHash {
+ public:
+  void Add(std::string_view piece) {
+    for (const char c : piece) Mix(static_cast<unsigned char>(c));
+    Mix(0x100);  // ends the piece, so that "ab" "c" is not "a" "bc"
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  void Mix(unsigned value) { value_ = (value_ ^ value) * 0x100000001b3ull; }
+  std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
 // The hash by which a markup field is known unchanged since it was read.

@@ -181,6 +181,9 @@ struct Frame {
   TagForm* form;  // of a value, once its tag keeps anything
   bool ordered;   // of a struct, `kept` notes its children's order
   bool inText;    // of a struct, its last child is a text of `kept`
+  // Kept layout: of the text of a value or struct, 0 before any, 1 while
+  // it is one CDATA section, 2 otherwise.
+  std::uint8_t cdata;
   // Of a struct, where its start tag ends as libxml2 tells it: at the
   // tag's '>'. What the element lacks is told there, where the fix goes.
   TextPosition start;
@@ -217,12 +220,56 @@ bool IsWhiteSpace(std::string_view text) {
   return blankWord(text.size() - 8);  // the last word may overlap the one before
 }
 
+// Whether the references in `text` mean the same without the DOCTYPE,
+// which is not written back: character references and the five of XML.
+bool HoldsOnlyPredefinedReferences(std::string_view text) {
+  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    bool predefined = rest.substr(0, 1) == "#";
+    for (const std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+      predefined = predefined || rest.substr(0, name.size()) == name;
+    if (!predefined) return false;
+  }
+  return true;
+}
+
+// The start tag that libxml2 has just read, as the document wrote it, up
+// to its '>' or "/>", where libxml2 then stands: back to its '<', which no
+// attribute value holds. Empty where the buffer no longer holds it.
+std::string_view RawStartTag(xmlParserCtxtPtr parser) {
+  const xmlParserInputPtr input = parser->input;
+  if (!input || !input->base || !input->cur) return {};
+  for (const xmlChar* at = input->cur; at > input->base;) {
+    if (*--at != '<') continue;
+    const std::string_view tag(reinterpret_cast<const char*>(at),
+                               static_cast<std::size_t>(input->cur - at));
+    return HoldsOnlyPredefinedReferences(tag) ? tag : std::string_view();
+  }
+  return {};
+}
+
 // Whether the element that libxml2 has just ended was written <a/>: its
 // end comes right after the "/>".
 bool EndedAsEmptyTag(xmlParserCtxtPtr parser) {
   const xmlParserInputPtr input = parser->input;
   return input && input->cur - input->base >= 2 && input->cur[-1] == '>' &&
          input->cur[-2] == '/';
+}
+
+
+const xmlChar* DeclaredEncoding(xmlParserCtxtPtr parser) {
+#if LIBXML_VERSION >= 21400
+  return xmlCtxtGetDeclaredEncoding(parser);
+#else
+  // libxml2 2.9 keeps a declared UTF-8 or UTF-16 apart from the others.
+  return parser->encoding ? parser->encoding : parser->input ? parser->input->encoding : nullptr;
+#endif
+}
+
+bool IsUtf8Name(std::string_view encoding) {
+  std::string lowered(encoding);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered == "utf-8" || lowered == "utf8";
 }
 
 // The XML declaration of the document, as the writer writes one: in
@@ -232,27 +279,35 @@ std::string XmlDeclaration(xmlParserCtxtPtr parser) {
 #if LIBXML_VERSION >= 21400
   const int standalone = xmlCtxtGetStandalone(parser);
   const xmlChar* version = xmlCtxtGetVersion(parser);
-  const xmlChar* encoding = xmlCtxtGetDeclaredEncoding(parser);
 #else
   const int standalone = parser->standalone;
   const xmlChar* version = parser->version;
-  // libxml2 2.9 keeps a declared UTF-8 or UTF-16 apart from the others.
-  const xmlChar* encoding =
-      parser->encoding ? parser->encoding : parser->input ? parser->input->encoding : nullptr;
 #endif
   if (standalone == -1) return {};  // libxml2's mark of no declaration
   std::string declaration = "<?xml version=\"";
   declaration += version ? View(version) : "1.0";
   declaration += '"';
-  if (encoding) {
+  if (const xmlChar* encoding = DeclaredEncoding(parser)) {
     const std::string_view declared = View(encoding);
-    std::string lowered(declared);
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool utf8 = lowered == "utf-8" || lowered == "utf8";
-    ((declaration += " encoding=\"") += utf8 ? declared : "UTF-8") += '"';
+    ((declaration += " encoding=\"") += IsUtf8Name(declared) ? declared : "UTF-8") += '"';
   }
   if (standalone >= 0) declaration += standalone ? " standalone=\"yes\"" : " standalone=\"no\"";
   return declaration + "?>";
+}
+
+// What stands before the document element as the document wrote it, its
+// DOCTYPE included, where the document is UTF-8 and libxml2's buffer holds
+// it from the first byte on; else empty.
+std::string_view WrittenProlog(xmlParserCtxtPtr parser, std::string_view rootTag) {
+  const xmlParserInputPtr input = parser->input;
+  if (rootTag.empty() || !input || !input->base) return {};
+  const xmlChar* encoding = DeclaredEncoding(parser);
+  if (encoding && !IsUtf8Name(View(encoding))) return {};
+  // Bytes read that the buffer no longer holds, or that another encoding
+  // turned into others, count apart.
+  if (ConsumedBytes(parser) != static_cast<unsigned long>(input->cur - input->base)) return {};
+  const auto start = reinterpret_cast<const char*>(input->base);
+  return {start, static_cast<std::size_t>(rootTag.data() - start)};
 }
 
 // The state of one read; libxml2's callbacks reach it through the parser's
@@ -304,6 +359,8 @@ class Reader : public SaxEvents {
   void MakeRoom(const FieldTable& field, void* object, std::size_t size) const;
   void ReadAttributes(Frame& frame, int count, const xmlChar** attributes);
   void KeepAttribute(Frame& frame, const xmlChar* const* attribute);
+  void KeepStartTag(int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                    const xmlChar** attributes);
   void KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
                const xmlChar** namespaces);
   void End(xmlParserCtxtPtr parser);
@@ -361,6 +418,7 @@ class Reader : public SaxEvents {
   // element, and whether it has ended.
   std::string prolog_;
   bool documentEnded_ = false;
+  std::string_view rawTag_;  // with the layout, of the element starting
 };
 
 const xmlSAXHandler& Reader::Handler() {
@@ -514,9 +572,11 @@ void Reader::NoteUnknown(std::size_t ReadReport::*count, const std::string& path
 void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
                    int namespaceCount, const xmlChar** namespaces, int attributeCount,
                    const xmlChar** attributes) {
+  if (options_.keepLayout) rawTag_ = RawStartTag(parser);
   if (frames_.empty()) {
     StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
                          attributeCount, attributes);
+    if (options_.keepLayout) KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
     return;
   }
   Frame& parent = frames_.back();
@@ -527,6 +587,7 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     EndText(parent);
     StartChild(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                attributes);
+    if (options_.keepLayout) KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
   } else {
     const bool inValue = parent.kind == FrameKind::kValue;
     Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
@@ -560,9 +621,14 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
   if (options_.keepLayout) {
     KeptContent& kept = Keep(root);
     kept.documentLayout = true;
-    kept.prolog = XmlDeclaration(parser);
-    if (!kept.prolog.empty()) kept.prolog += '\n';
-    kept.prolog += prolog_;
+    const std::string_view written = WrittenProlog(parser, rawTag_);
+    if (!written.empty()) {
+      kept.prolog = written;
+    } else {
+      kept.prolog = XmlDeclaration(parser);
+      if (!kept.prolog.empty()) kept.prolog += '\n';
+      kept.prolog += prolog_;
+    }
   }
   ReadAttributes(root, attributeCount, attributes);
   CheckRequiredAttributes(root);
@@ -584,6 +650,31 @@ void Reader::KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespa
     form.declarations.push_back({namespaces[0] ? std::string(View(namespaces[0])) : "",
                                  namespaces[1] ? std::string(View(namespaces[1])) : ""});
   }
+}
+
+// Kept layout: the start tag of a struct or value as written, where the
+// writer would write it otherwise.
+void Reader::KeepStartTag(int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                          const xmlChar** attributes) {
+  Frame& frame = frames_.back();
+  if (frame.kind != FrameKind::kStruct && frame.kind != FrameKind::kValue) return;
+  std::string name = frame.prefix ? std::string(View(frame.prefix)) + ":" : std::string();
+  name += View(frame.localName);
+  if (rawTag_.empty() || (rawTag_.size() == name.size() + 1 && rawTag_.substr(1) == name)) return;
+  TagHash hash;
+  hash.Add(name);
+  for (int i = 0; i < namespaceCount; ++i, namespaces += 2) {
+    hash.Add(namespaces[0] ? "xmlns:" + std::string(View(namespaces[0])) : "xmlns");
+    hash.Add(namespaces[1] ? View(namespaces[1]) : "");
+  }
+  for (int i = 0; i < attributeCount; ++i, attributes += 5) {
+    hash.Add(attributes[1] ? std::string(View(attributes[1])) + ":" + std::string(View(attributes[0]))
+                           : std::string(View(attributes[0])));
+    hash.Add(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])));
+  }
+  TagForm& form = FormOf(frame);
+  form.rawTag = rawTag_;
+  form.rawHash = hash.value();
 }
 
 void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
@@ -650,7 +741,7 @@ void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable*
                   void* object) {
   frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), text_.size(),
                      counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
-                     false, TextPosition{}});
+                     false, 0, TextPosition{}});
 }
 
 // Before a list grows past `size`: when it holds a power of two of at least
@@ -729,6 +820,7 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
   const std::size_t injectionStart = injections_.size();
   text_ += '<';
   appendName(prefix, localName);
+  const std::size_t nameLength = text_.size() - textStart;
   for (int i = 0; i < namespaceCount; ++i, namespaces += 2)
     DeclareInMarkup(namespaces[0], namespaces[1], true);
   if (uri) {
@@ -741,12 +833,16 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
     if (attributePrefix && View(attributePrefix) != "xml")
       DeclareInMarkup(attributePrefix, attributes[5 * i + 2], false);
   }
-  for (int i = 0; i < attributeCount; ++i, attributes += 5) {
-    text_ += ' ';
-    appendName(attributes[1], attributes[0]);
-    text_ += "=\"";
-    AppendInMarkup(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])), true);
-    text_ += '"';
+  if (!rawTag_.empty()) {
+    text_ += rawTag_.substr(nameLength);  // its declarations and attributes as written
+  } else {
+    for (int i = 0; i < attributeCount; ++i, attributes += 5) {
+      text_ += ' ';
+      appendName(attributes[1], attributes[0]);
+      text_ += "=\"";
+      AppendInMarkup(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])), true);
+      text_ += '"';
+    }
   }
   text_ += '>';
   BoundText(text_.size());
@@ -770,7 +866,7 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
       break;
     }
     injections_.push_back({text_.size(), {std::string(name), std::string(value)}});
-  } else {
+  } else if (rawTag_.empty()) {  // else the tag as written holds it
     text_ += prefix ? " xmlns:" : " xmlns";
     text_ += name;
     text_ += "=\"";
@@ -786,10 +882,12 @@ void Reader::End(xmlParserCtxtPtr parser) {
     case FrameKind::kStruct:
       EndText(frame);
       if (options_.keepLayout) KeepEmptyForm(frame, parser);
+      if (frame.cdata == 1) FormOf(frame).cdata = true;
       EndStruct(frame);
       break;
     case FrameKind::kValue:
       if (options_.keepLayout) KeepEmptyForm(frame, parser);
+      if (frame.cdata == 1) FormOf(frame).cdata = true;
       EndValue(frame);
       break;
     case FrameKind::kUnknown:
@@ -954,8 +1052,11 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     }
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
-    // Where its text is white space only, it is the struct's layout.
-    if (content && options_.keepLayout) KeepText(frame, text, isCdata);
+    if (options_.keepLayout) {
+      frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
+      // Where its text is white space only, it is the struct's layout.
+      if (content) KeepText(frame, text, isCdata);
+    }
   } else if (frame.kind == FrameKind::kStruct) {
     if (!frame.inText && !options_.keepLayout && IsWhiteSpace(text)) return;  // indentation
     KeepText(frame, text, isCdata);

@@ -158,6 +158,7 @@ class DocumentWriter {
     if (indented) NewLine();
     StartTag(name, form);
     Attributes(type, object, form);
+    UseRawTag(form);
     const bool layout = kept && kept->layout;
     const bool hasChildren = Children(type, object, kept, layout);
     const FieldTable* content = ContentField(type);
@@ -167,7 +168,7 @@ class DocumentWriter {
       if (content->kind == FieldTable::kMarkup) {
         Markup(*static_cast<const std::string*>(value), kept);
       } else {
-        AppendValue(content->valueType, value, false, {});
+        AppendText(content->valueType, value, form);
       }
       lastWasText_ = true;
     }
@@ -180,10 +181,11 @@ class DocumentWriter {
     if (form) {
       for (const UnknownAttribute& attribute : form->unknownAttributes) Unknown(attribute);
     }
+    UseRawTag(form);
     const std::size_t before = out_.size();
     out_ += '>';
     inStartTag_ = false;
-    AppendValue(field.valueType, value, false, {});
+    AppendText(field.valueType, value, form);
     if (out_.size() == before + 1) {  // no text: the tag may close itself
       out_.resize(before);
       inStartTag_ = true;
@@ -198,8 +200,11 @@ class DocumentWriter {
                         LocalPart(name.written)};
     ++depth_;
     names_.push_back(open);
+    tagStart_ = out_.size();
     out_ += '<';
     AppendName(open);
+    tagHash_ = TagHash();
+    tagHash_.Add(std::string_view(out_).substr(tagStart_ + 1));
     if (form && form->declared) {
       for (const Declaration& declaration : form->declarations)
         Declare(declaration.prefix, declaration.uri);
@@ -267,9 +272,14 @@ class DocumentWriter {
     }
     if (!prefix.empty()) Bind(prefix, field.uri);
     out_ += ' ';
+    const std::size_t start = out_.size();
     AppendName({prefix, LocalPart(field.written)});
+    tagHash_.Add(std::string_view(out_).substr(start));
     out_ += "=\"";
-    AppendValue(field.valueType, field.at(object, 0), true, field.written);
+    char buffer[32];
+    const std::string_view text = ValueText(buffer, field.valueType, field.at(object, 0), field.written);
+    tagHash_.Add(text);
+    AppendChecked(text, true, field.written);
     out_ += '"';
   }
 
@@ -277,6 +287,8 @@ class DocumentWriter {
     const std::string_view prefix = PrefixPart(attribute.qualifiedName);
     if (!prefix.empty()) Bind(prefix, attribute.uri);
     ((out_ += ' ') += attribute.qualifiedName) += "=\"";
+    tagHash_.Add(attribute.qualifiedName);
+    tagHash_.Add(attribute.value);
     AppendEscaped(out_, attribute.value, true);  // read from a document: XML can hold it
     out_ += '"';
   }
@@ -403,8 +415,11 @@ class DocumentWriter {
   }
 
   void Declare(std::string_view prefix, std::string_view uri) {
+    const std::size_t start = out_.size() + 1;
     out_ += prefix.empty() ? " xmlns" : " xmlns:";
     out_ += prefix;
+    tagHash_.Add(std::string_view(out_).substr(start));
+    tagHash_.Add(uri);
     out_ += "=\"";
     AppendChecked(uri, true, "xmlns");
     out_ += '"';
@@ -430,26 +445,45 @@ class DocumentWriter {
     out_ += name.local;
   }
 
-  void AppendValue(ValueType type, const void* value, bool inAttribute,
-                   std::string_view attribute) {
-    char buffer[32];
+  // A value as text, before it is escaped.
+  std::string_view ValueText(char (&buffer)[32], ValueType type, const void* value,
+                             std::string_view attribute) const {
     switch (type) {
       case ValueType::kString:
-        AppendChecked(*static_cast<const std::string*>(value), inAttribute, attribute);
-        return;
+        break;
       case ValueType::kBool:
-        out_ += *static_cast<const bool*>(value) ? "true" : "false";
-        return;
+        return *static_cast<const bool*>(value) ? "true" : "false";
       case ValueType::kInt64:
-        out_ += WrittenText(buffer, *static_cast<const std::int64_t*>(value));
-        return;
+        return WrittenText(buffer, *static_cast<const std::int64_t*>(value));
       case ValueType::kDouble: {
         const std::string_view text = Formatted(buffer, *static_cast<const Decimal*>(value));
         if (text.empty()) Refuse(attribute, "a number that is not finite, which XML cannot hold");
-        out_ += text;
-        return;
+        return text;
       }
     }
+    return *static_cast<const std::string*>(value);
+  }
+
+  // Text content: in a CDATA section where the document had one and the
+  // text can stand in one.
+  void AppendText(ValueType type, const void* value, const TagForm* form) {
+    char buffer[32];
+    const std::string_view text = ValueText(buffer, type, value, {});
+    if (form && form->cdata && text.find("]]>") == std::string_view::npos) {
+      const std::size_t fault = XmlFault(text);
+      if (fault != kFits) Refuse({}, FaultText(fault));
+      ((out_ += "<![CDATA[") += text) += "]]>";
+      return;
+    }
+    AppendChecked(text, false, {});
+  }
+
+  // Kept layout: the start tag as the document wrote it, while it says
+  // what the one just written says.
+  void UseRawTag(const TagForm* form) {
+    if (!form || form->rawTag.empty() || form->rawHash != tagHash_.value()) return;
+    out_.resize(tagStart_);
+    out_ += form->rawTag;
   }
 
   void AppendChecked(std::string_view value, bool inAttribute, std::string_view attribute) {
@@ -492,6 +526,9 @@ class DocumentWriter {
   std::size_t depth_ = 0;
   bool inStartTag_ = false;
   bool lastWasText_ = false;  // the last thing written in the open element
+  // Of the start tag being written: where it begins, and what it says.
+  std::size_t tagStart_ = 0;
+  TagHash tagHash_;
 };
 
 // The children that a program sees: of the kept layout, none.
