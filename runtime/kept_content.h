@@ -82,6 +82,11 @@ struct TagForm {
   std::string rawTag;
   std::uint64_t rawHash = 0;
   bool cdata = false;
+  // Of a value whose element holds elements in this document: its content
+  // as written, written back while the value is the text it held.
+  bool holdsMarkup = false;
+  std::size_t valueHash = 0;
+  CapturedMarkup innerMarkup;
   // Kept layout: the attributes in the document's order, each a field
   // index or kUnknownAttribute + its index in `unknownAttributes`.
   std::vector<std::uint32_t> attributeOrder;

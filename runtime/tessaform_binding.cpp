@@ -155,6 +155,7 @@ struct InternedType {
 enum class FrameKind : std::uint8_t {
   kStruct,
   kValue,        // a child element whose text is a value
+  kValueMarkup,  // a value whose element holds elements: its content kept as markup
   kUnknown,      // an element that the binding does not know, kept as markup
   kMarkupChild,  // an element inside a kMarkup field or a kUnknown, kept as text
   kSkipped,      // inside a value, with all it holds
@@ -192,6 +193,7 @@ struct Frame {
 // Content kept as written: that of a kMarkup field, or inside it.
 bool HoldsMarkup(const Frame& frame) {
   return frame.kind == FrameKind::kMarkupChild || frame.kind == FrameKind::kUnknown ||
+         frame.kind == FrameKind::kValueMarkup ||
          (frame.kind == FrameKind::kStruct && frame.type->content &&
           frame.type->content->kind == FieldTable::kMarkup);
 }
@@ -352,6 +354,10 @@ class Reader : public SaxEvents {
   void StartMarkupChild(Name localName, Name prefix, Name uri, int namespaceCount,
                         const xmlChar** namespaces, int attributeCount, const xmlChar** attributes,
                         FrameKind kind);
+  void StartMarkupInValue(Frame& value, Name localName, Name prefix, Name uri, int namespaceCount,
+                          const xmlChar** namespaces, int attributeCount,
+                          const xmlChar** attributes);
+  void EndMarkupInValue(Frame& value);
   void DeclareInMarkup(Name prefix, Name uri, bool written);
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
@@ -376,6 +382,13 @@ class Reader : public SaxEvents {
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
   void AppendInMarkup(std::string_view text, bool inAttribute);
   CapturedMarkup TakeCapture(const Frame& frame);
+  // Whether the markup being read is that of a value: its text is the value.
+  bool InValueMarkup() const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (it->kind != FrameKind::kMarkupChild) return it->kind == FrameKind::kValueMarkup;
+    }
+    return false;
+  }
 
   KeptContent& Keep(Frame& frame);
   TagForm& FormOf(Frame& frame);
@@ -419,6 +432,7 @@ class Reader : public SaxEvents {
   std::string prolog_;
   bool documentEnded_ = false;
   std::string_view rawTag_;  // with the layout, of the element starting
+  std::string valueText_;    // of a kValueMarkup, its text
 };
 
 const xmlSAXHandler& Reader::Handler() {
@@ -589,12 +603,27 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
                attributes);
     if (options_.keepLayout) KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
   } else {
-    const bool inValue = parent.kind == FrameKind::kValue;
-    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
-    if (inValue && options_.rejectUnknown)
-      throw Error("unexpected element " + std::string(View(localName)));
-    if (inValue) NoteUnknown(&ReadReport::unknownElements, Path());
+    StartMarkupInValue(parent, localName, prefix, uri, namespaceCount, namespaces,
+                       attributeCount, attributes);
   }
+}
+
+// The content of a value that holds elements is kept as markup, and its
+// text, the value, gathered apart.
+void Reader::StartMarkupInValue(Frame& value, Name localName, Name prefix, Name uri,
+                                int namespaceCount, const xmlChar** namespaces,
+                                int attributeCount, const xmlChar** attributes) {
+  if (options_.rejectUnknown) {
+    Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
+    throw Error("unexpected element " + std::string(View(localName)));
+  }
+  valueText_.assign(text_, value.textStart, std::string::npos);
+  text_.resize(value.textStart);
+  AppendInMarkup(valueText_, false);
+  value.kind = FrameKind::kValueMarkup;
+  StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount, attributes,
+                   FrameKind::kMarkupChild);
+  NoteUnknown(&ReadReport::unknownElements, Path());
 }
 
 std::string Namespaced(const char* localName, const char* uri) {
@@ -890,6 +919,9 @@ void Reader::End(xmlParserCtxtPtr parser) {
       if (frame.cdata == 1) FormOf(frame).cdata = true;
       EndValue(frame);
       break;
+    case FrameKind::kValueMarkup:
+      EndMarkupInValue(frame);
+      break;
     case FrameKind::kUnknown:
     case FrameKind::kMarkupChild:
       CloseInMarkup(frame, parser);
@@ -925,6 +957,16 @@ void Reader::KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser) {
   // A struct is written <a/> and a value <a></a> unless kept otherwise.
   const bool differs = frame.kind == FrameKind::kStruct ? !selfClosing : selfClosing;
   if (differs) FormOf(frame).emptyForm = selfClosing ? TagForm::kSelfClosing : TagForm::kPair;
+}
+
+void Reader::EndMarkupInValue(Frame& value) {
+  CapturedMarkup markup = TakeCapture(value);
+  Store(*value.field, value.object, valueText_);
+  TagForm& form = FormOf(value);
+  form.holdsMarkup = true;
+  form.valueHash = MarkupHash(valueText_);
+  form.innerMarkup = std::move(markup);
+  valueText_.clear();
 }
 
 void Reader::EndUnknown(const Frame& frame) {
@@ -1050,6 +1092,7 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     } else {
       AppendInMarkup(text, false);
     }
+    if (InValueMarkup()) valueText_ += text;
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
     if (options_.keepLayout) {

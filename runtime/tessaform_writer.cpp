@@ -185,13 +185,24 @@ class DocumentWriter {
     const std::size_t before = out_.size();
     out_ += '>';
     inStartTag_ = false;
-    AppendText(field.valueType, value, form);
+    if (HoldsMarkupAsRead(field, value, form)) {
+      Captured(form->innerMarkup);
+    } else {
+      AppendText(field.valueType, value, form);
+    }
     if (out_.size() == before + 1) {  // no text: the tag may close itself
       out_.resize(before);
       inStartTag_ = true;
     }
     lastWasText_ = true;
     EndTag(form, TagForm::kPair, false);
+  }
+
+  // A value whose element held elements, unchanged since.
+  bool HoldsMarkupAsRead(const FieldTable& field, const void* value, const TagForm* form) const {
+    if (!form || !form->holdsMarkup) return false;
+    char buffer[32];
+    return MarkupHash(ValueText(buffer, field.valueType, value, {})) == form->valueHash;
   }
 
   void StartTag(ElementName name, const TagForm* form) {
