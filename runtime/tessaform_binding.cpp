@@ -382,13 +382,7 @@ class Reader : public SaxEvents {
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
   void AppendInMarkup(std::string_view text, bool inAttribute);
   CapturedMarkup TakeCapture(const Frame& frame);
-  // Whether the markup being read is that of a value: its text is the value.
-  bool InValueMarkup() const {
-    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-      if (it->kind != FrameKind::kMarkupChild) return it->kind == FrameKind::kValueMarkup;
-    }
-    return false;
-  }
+
 
   KeptContent& Keep(Frame& frame);
   TagForm& FormOf(Frame& frame);
@@ -432,7 +426,9 @@ class Reader : public SaxEvents {
   std::string prolog_;
   bool documentEnded_ = false;
   std::string_view rawTag_;  // with the layout, of the element starting
-  std::string valueText_;    // of a kValueMarkup, its text
+  // The markup being read is that of a value, whose text is gathered here.
+  bool inValueMarkup_ = false;
+  std::string valueText_;
 };
 
 const xmlSAXHandler& Reader::Handler() {
@@ -621,6 +617,7 @@ void Reader::StartMarkupInValue(Frame& value, Name localName, Name prefix, Name 
   text_.resize(value.textStart);
   AppendInMarkup(valueText_, false);
   value.kind = FrameKind::kValueMarkup;
+  inValueMarkup_ = true;
   StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount, attributes,
                    FrameKind::kMarkupChild);
   NoteUnknown(&ReadReport::unknownElements, Path());
@@ -967,6 +964,7 @@ void Reader::EndMarkupInValue(Frame& value) {
   form.valueHash = MarkupHash(valueText_);
   form.innerMarkup = std::move(markup);
   valueText_.clear();
+  inValueMarkup_ = false;
 }
 
 void Reader::EndUnknown(const Frame& frame) {
@@ -1092,7 +1090,7 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     } else {
       AppendInMarkup(text, false);
     }
-    if (InValueMarkup()) valueText_ += text;
+    if (inValueMarkup_) valueText_ += text;
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
     if (options_.keepLayout) {
