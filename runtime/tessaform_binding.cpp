@@ -157,8 +157,8 @@ enum class FrameKind : std::uint8_t {
   kValue,        // a child element whose text is a value
   kValueMarkup,  // a value whose element holds elements: its content kept as markup
   kUnknown,      // an element that the binding does not know, kept as markup
-  kMarkupChild,  // an element inside a kMarkup field or a kUnknown, kept as text
-  kSkipped,      // inside a value, with all it holds
+  kMarkupChild,  // an element inside a kMarkup field, a kUnknown or a kValueMarkup
+  kSkipped,      // refused: the read ends there
 };
 
 // An open element.
