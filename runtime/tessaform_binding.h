@@ -1,8 +1,9 @@
 #pragma once
 
-// What the typed bindings that Tessaform generates build on: the error that
-// a read throws, its options, the tables through which the reader fills the
-// generated structs in one streaming pass, and the writer's primitives.
+// What the typed bindings that Tessaform generates build on: the errors of
+// a read and a write, the read's options and report, what a struct keeps
+// beside its fields, and the tables through which the reader fills the
+// generated structs in one streaming pass and the writer writes them.
 // Generated code uses what is in tessaform::detail; programs use the rest.
 
 #include <cstddef>
