@@ -313,12 +313,14 @@ class DocumentWriter {
     while (walk.Next(entry, occurrence)) {
       EndStartTag();
       any = true;
+      // Indentation beside text would change the text.
+      const bool indented = !layout && !lastWasText_;
       switch (entry.kind) {
         case ChildEntry::kField:
-          Child(type.fields[entry.index], object, entry.index, occurrence, kept, layout);
+          Child(type.fields[entry.index], object, entry.index, occurrence, kept, indented);
           break;
         case ChildEntry::kUnknown:
-          if (!layout) NewLine();
+          if (indented) NewLine();
           Captured(kept->unknownElements[entry.index]);
           lastWasText_ = false;
           break;
@@ -327,7 +329,7 @@ class DocumentWriter {
           lastWasText_ = true;
           break;
         case ChildEntry::kLayout:
-          if (!layout) NewLine();
+          if (indented) NewLine();
           out_ += kept->texts[entry.index];
           lastWasText_ = false;
           break;
@@ -337,12 +339,12 @@ class DocumentWriter {
   }
 
   void Child(const FieldTable& field, const void* object, std::uint32_t index,
-             std::size_t occurrence, const KeptContent* kept, bool layout) {
+             std::size_t occurrence, const KeptContent* kept, bool indented) {
     const void* value = field.at(object, occurrence);
     if (field.type) {
-      Struct({field.written, field.uri}, *field.type, value, !layout);
+      Struct({field.written, field.uri}, *field.type, value, indented);
     } else {
-      Value(field, value, ValueTagOf(kept, index, occurrence), !layout);
+      Value(field, value, ValueTagOf(kept, index, occurrence), indented);
     }
   }
 
