@@ -135,6 +135,10 @@ struct KeptContent {
   std::string prolog;
   std::string epilog;
   bool layout = false;  // the children's white space is in `order` too
+  // Kept layout: the struct's own text stands in `order` as kText entries
+  // (as written, CDATA sections included), and this hash tells it unchanged.
+  bool textInPlace = false;
+  std::size_t textHash = 0;
 };
 
 // The one way into a Kept: for the reader, the writer and operator==.

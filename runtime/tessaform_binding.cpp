@@ -358,6 +358,7 @@ class Reader : public SaxEvents {
                           const xmlChar** namespaces, int attributeCount,
                           const xmlChar** attributes);
   void EndMarkupInValue(Frame& value);
+  void KeepValueAsMarkup(Frame& value);
   void DeclareInMarkup(Name prefix, Name uri, bool written);
   void PushStruct(Name localName, Name prefix, const FieldTable* field, InternedType* type,
                   void* object);
@@ -378,6 +379,7 @@ class Reader : public SaxEvents {
   void Pop();
   void Characters(std::string_view text, bool isCdata);
   void KeepText(Frame& frame, std::string_view text, bool isCdata);
+  bool MixesCdata(const Frame& value, bool isCdata) const;
   void EndText(Frame& frame);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
   void AppendInMarkup(std::string_view text, bool inAttribute);
@@ -606,6 +608,20 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
 
 // The content of a value that holds elements is kept as markup, and its
 // text, the value, gathered apart.
+// From here on, the value's content is kept as written, and its text
+// gathered apart: its text so far becomes markup.
+void Reader::KeepValueAsMarkup(Frame& value) {
+  valueText_.assign(text_, value.textStart, std::string::npos);
+  text_.resize(value.textStart);
+  if (value.cdata == 1) {
+    ((text_ += "<![CDATA[") += valueText_) += "]]>";
+  } else {
+    AppendInMarkup(valueText_, false);
+  }
+  value.kind = FrameKind::kValueMarkup;
+  inValueMarkup_ = true;
+}
+
 void Reader::StartMarkupInValue(Frame& value, Name localName, Name prefix, Name uri,
                                 int namespaceCount, const xmlChar** namespaces,
                                 int attributeCount, const xmlChar** attributes) {
@@ -613,11 +629,7 @@ void Reader::StartMarkupInValue(Frame& value, Name localName, Name prefix, Name 
     Push(localName, prefix, FrameKind::kSkipped, nullptr, nullptr);
     throw Error("unexpected element " + std::string(View(localName)));
   }
-  valueText_.assign(text_, value.textStart, std::string::npos);
-  text_.resize(value.textStart);
-  AppendInMarkup(valueText_, false);
-  value.kind = FrameKind::kValueMarkup;
-  inValueMarkup_ = true;
+  KeepValueAsMarkup(value);
   StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount, attributes,
                    FrameKind::kMarkupChild);
   NoteUnknown(&ReadReport::unknownElements, Path());
@@ -983,11 +995,6 @@ CapturedMarkup Reader::TakeCapture(const Frame& frame) {
   return captured;
 }
 
-void DropTexts(KeptContent& kept) {
-  const auto isText = [](const ChildEntry& entry) { return entry.kind == ChildEntry::kText; };
-  kept.order.erase(std::remove_if(kept.order.begin(), kept.order.end(), isText), kept.order.end());
-}
-
 void Reader::EndStruct(Frame& frame) {
   const InternedType& type = *frame.type;
   if (type.content) {
@@ -1006,7 +1013,11 @@ void Reader::EndStruct(Frame& frame) {
     } else if (present) {
       ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
-      if (frame.kept) DropTexts(*frame.kept);  // the layout's copy of it
+      if (frame.kept && options_.keepLayout) {
+        // Written in its place among the children while it stays as read.
+        frame.kept->textInPlace = true;
+        frame.kept->textHash = MarkupHash(content);
+      }
     }
   }
   if (frame.kept && !frame.kept->valueTags.empty()) {
@@ -1091,11 +1102,16 @@ void Reader::Characters(std::string_view text, bool isCdata) {
       AppendInMarkup(text, false);
     }
     if (inValueMarkup_) valueText_ += text;
+  } else if (frame.kind == FrameKind::kValue && options_.keepLayout && MixesCdata(frame, isCdata)) {
+    // A value of CDATA sections and text keeps them apart as markup.
+    KeepValueAsMarkup(frame);
+    Characters(text, isCdata);
+    return;
   } else if (frame.kind == FrameKind::kValue || content) {
     text_ += text;
     if (options_.keepLayout) {
       frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
-      // Where its text is white space only, it is the struct's layout.
+      // The struct's text in its place among its children, or its layout.
       if (content) KeepText(frame, text, isCdata);
     }
   } else if (frame.kind == FrameKind::kStruct) {
@@ -1104,6 +1120,12 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     return;
   }
   BoundText(text_.size());
+}
+
+// Whether a value's text, of a CDATA section and text, is no longer one or the other.
+bool Reader::MixesCdata(const Frame& value, bool isCdata) const {
+  const bool textBefore = text_.size() > value.textStart;
+  return textBefore && (isCdata ? value.cdata != 1 : value.cdata == 1);
 }
 
 // Text beside a struct's fields is no field's: kept in its place, or
@@ -1157,6 +1179,9 @@ void Reader::MarkupExtra(std::string_view open, std::string_view text, std::stri
   } else if (frames_.empty()) {
     KeptContent& root = KeptAccess::Make(root_.type->kept(rootObject_));
     (root.epilog += '\n') += written;
+  } else if (frames_.back().kind == FrameKind::kValue) {
+    KeepValueAsMarkup(frames_.back());
+    MarkupExtra(open, text, close);
   } else if (frames_.back().kind == FrameKind::kStruct) {
     Frame& frame = frames_.back();
     EndText(frame);

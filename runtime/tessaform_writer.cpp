@@ -160,9 +160,10 @@ class DocumentWriter {
     Attributes(type, object, form);
     UseRawTag(form);
     const bool layout = kept && kept->layout;
-    const bool hasChildren = Children(type, object, kept, layout);
     const FieldTable* content = ContentField(type);
-    if (content && content->count(object)) {
+    const bool textInPlace = TextInPlace(content, object, kept);
+    const bool hasChildren = Children(type, object, kept, layout, textInPlace);
+    if (content && content->count(object) && !textInPlace) {
       EndStartTag();
       const void* value = content->at(object, 0);
       if (content->kind == FieldTable::kMarkup) {
@@ -305,7 +306,18 @@ class DocumentWriter {
   }
 
   // True when the struct has child elements to write.
-  bool Children(const TypeTable& type, const void* object, const KeptContent* kept, bool layout) {
+  // Kept layout: the struct's text as read stands among its children.
+  bool TextInPlace(const FieldTable* content, const void* object, const KeptContent* kept) const {
+    if (!content || !kept || !kept->textInPlace || !content->count(object)) return false;
+    char buffer[32];
+    const std::string_view text = ValueText(buffer, content->valueType, content->at(object, 0), {});
+    return MarkupHash(text) == kept->textHash;
+  }
+
+  // True when the struct has child elements to write. Its text entries are
+  // its own text where `textInPlace`, and else no longer its text where it has one.
+  bool Children(const TypeTable& type, const void* object, const KeptContent* kept, bool layout,
+                bool textInPlace) {
     ChildWalk walk(type, object, kept);
     ChildEntry entry{};
     std::size_t occurrence = 0;
@@ -325,6 +337,7 @@ class DocumentWriter {
           lastWasText_ = false;
           break;
         case ChildEntry::kText:
+          if (kept->textInPlace && !textInPlace) break;
           out_ += kept->texts[entry.index];
           lastWasText_ = true;
           break;

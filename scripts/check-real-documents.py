@@ -816,7 +816,8 @@ TYPED_JOBS = 6  # the most documents compiled at once by default
 # cause is a fault.
 BLANK_STRUCT_TEXT_CAUSE = ("text of white space only is no value of an element that has "
                            "attributes, holds elements elsewhere, or is the document element")
-TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE,))
+OTHER_ENCODING_CAUSE = "a document in another encoding than UTF-8 is written in UTF-8"
+TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE, OTHER_ENCODING_CAUSE))
 # Stages of documents that take no part in the comparison: no fault of the binding.
 NOT_WELL_FORMED, PYTHON_REFUSES = "not well-formed", "python"
 NOT_COMPARED = (NOT_WELL_FORMED, PYTHON_REFUSES)
@@ -1272,12 +1273,23 @@ def shown_event(events, index):
     return short(events[index], 90) if index < len(events) else "the end"
 
 
+def written_in_utf8(want, got):
+    """Whether the documents differ only by the encoding that the XML declaration names,
+    another than UTF-8 in the document's."""
+    declared = want[:1] and want[0][0] == "XML declaration" and want[0][2]
+    if not declared or declared.lower() in ("utf-8", "utf8") or not got:
+        return False
+    return [("XML declaration", want[0][1], got[0][2]) + want[0][3:]] + want[1:] == got
+
+
 def layout_difference(original, written):
     """None when both documents give the same events, else the Failure at the first
     event that differs."""
     want, got = LayoutEvents(original).events, LayoutEvents(written).events
     if want == got:
         return None
+    if written_in_utf8(want, got):
+        return Failure("layout", OTHER_ENCODING_CAUSE, "declared %s" % want[0][2])
     index = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b),
                  min(len(want), len(got)))
     return Failure("layout", "layout lost", "event %d: document %s, written %s"
@@ -1290,6 +1302,8 @@ def compare_layout(document_path, written_path):
         if one.read() == other.read():
             return LAYOUT_IDENTICAL, []
     lost = layout_difference(decoded_document(document_path), decoded_document(written_path))
+    if lost and lost.kind == LIMIT:
+        return LAYOUT_EVENTS_EQUAL, [lost]
     return (LAYOUT_LOST, [lost]) if lost else (LAYOUT_EVENTS_EQUAL, [])
 
 

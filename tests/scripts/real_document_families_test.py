@@ -190,7 +190,15 @@ class LayoutTest(unittest.TestCase):
                  "event 1: document ('XML declaration', '1.0', 'UTF-8', -1), "
                  "written ('XML declaration', '1.0', None, -1)"),
                 ("a processing instruction lost at the end", "<a/><?p x?>", "<a/>",
-                 "event 3: document ('processing instruction', 'p', 'x'), written the end")):
+                 "event 3: document ('processing instruction', 'p', 'x'), written the end"),
+                ("another encoding written in UTF-8, a known limit",
+                 '<?xml version="1.0" encoding="US-ASCII"?><a/>',
+                 '<?xml version="1.0" encoding="UTF-8"?><a/>', "declared US-ASCII"),
+                ("another encoding and a text lost",
+                 '<?xml version="1.0" encoding="US-ASCII"?><a>x</a>',
+                 '<?xml version="1.0" encoding="UTF-8"?><a/>',
+                 "event 1: document ('XML declaration', '1.0', 'US-ASCII', -1), "
+                 "written ('XML declaration', '1.0', 'UTF-8', -1)")):
             lost = checker.layout_difference(document.encode(), written.encode())
             self.assertEqual(lost and lost.reason, want, name)
 
