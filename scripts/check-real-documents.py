@@ -817,7 +817,10 @@ TYPED_JOBS = 6  # the most documents compiled at once by default
 BLANK_STRUCT_TEXT_CAUSE = ("text of white space only is no value of an element that has "
                            "attributes, holds elements elsewhere, or is the document element")
 OTHER_ENCODING_CAUSE = "a document in another encoding than UTF-8 is written in UTF-8"
-TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE, OTHER_ENCODING_CAUSE))
+INDENTED_MIXED_CAUSE = ("white space of mixed content changes where the writer indents "
+                        "(the layout keeps it)")
+TYPED_DESIGN_LIMITS = frozenset((BLANK_STRUCT_TEXT_CAUSE, OTHER_ENCODING_CAUSE,
+                                 INDENTED_MIXED_CAUSE))
 # Stages of documents that take no part in the comparison: no fault of the binding.
 NOT_WELL_FORMED, PYTHON_REFUSES = "not well-formed", "python"
 NOT_COMPARED = (NOT_WELL_FORMED, PYTHON_REFUSES)
@@ -1160,6 +1163,11 @@ def same_value(kind, before, after):
     return (before or "") == (after or "")
 
 
+def words(text):
+    """The words of a text between runs of white space: what indentation leaves alone."""
+    return [word for word in re.split("[%s]+" % BLANK, text) if word]
+
+
 def compare_places(element, other, tally):
     """The values of an element against those at its place in the written document;
     a text is named by the document's kind, which a lost child may change."""
@@ -1179,6 +1187,9 @@ def compare_places(element, other, tally):
         if kind == "element text" and before is not None and not before.strip(BLANK) \
                 and not after:
             cause = BLANK_STRUCT_TEXT_CAUSE
+        elif kind == "mixed content's inner text" and before is not None and after is not None \
+                and words(before) == words(after):
+            cause = INDENTED_MIXED_CAUSE
         failures.append(Failure("values", cause, "%s: %s" % (where, difference(before, after))))
     return failures
 

@@ -136,6 +136,11 @@ class ShapeTest(unittest.TestCase):
                 ("mixed content's text changed", "<p>a <b>x</b> c</p>", "<p>a <b>x</b>c</p>",
                  [("values", "mixed content's inner text changed",
                    "/p: from character 3: document 'a x c', written 'a xc'")]),
+                ("mixed content indented anew: its words unchanged, a known limit",
+                 "<r>\n   <a>t</a>tail\n   <b/>\n</r>", "<r>\n  <a>t</a>tail\n   <b/>\n</r>",
+                 [("values", checker.INDENTED_MIXED_CAUSE,
+                   "/r: from character 3: document '\\n   ttail\\n   \\n', "
+                   "written '\\n  ttail\\n   \\n'")]),
                 ("white space of an element with attributes, a known limit",
                  '<r a="1"> </r>', '<r a="1"/>',
                  [("values", limit, "/r: from character 0: document ' ', written ''")])):
