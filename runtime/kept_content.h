@@ -40,6 +40,9 @@ struct Injection {
 struct CapturedMarkup {
   std::string text;
   std::vector<Injection> injections;
+  // Kept layout: the markup as the document's bytes hold it, its tags as
+  // written, where the reader had them; written while `injections` are in scope.
+  std::string raw;
 
   // With every declaration it needs, so that it means the same anywhere.
   std::string SelfContained() const;
@@ -129,6 +132,7 @@ struct KeptContent {
   bool markupRead = false;
   std::size_t markupHash = 0;
   std::vector<Injection> markupInjections;
+  std::string rawMarkup;  // kept layout: as CapturedMarkup::raw
   // Of the document element, with the layout: what stands before it (its
   // XML declaration, comments and instructions) and after it.
   bool documentLayout = false;

@@ -171,6 +171,9 @@ struct Frame {
   void* object;             // the struct; for a value, the struct that holds it
   std::size_t textStart;    // where this element's text or markup begins in the buffer
   std::size_t contentStart;  // of markup, where what its start tag holds begins
+  // Kept layout: of a kMarkup field or an unknown element, where it begins
+  // in the document's bytes, so that it is kept as written; kNoRaw else.
+  std::size_t rawStart;
   std::size_t countStart;   // where its fields' counts begin
   std::size_t cursor;       // the field to try first: the one matched last
   std::size_t scopeStart;   // where its namespace declarations in markup begin
@@ -189,6 +192,8 @@ struct Frame {
   // tag's '>'. What the element lacks is told there, where the fix goes.
   TextPosition start;
 };
+
+constexpr std::size_t kNoRaw = static_cast<std::size_t>(-1);
 
 // Content kept as written: that of a kMarkup field, or inside it.
 bool HoldsMarkup(const Frame& frame) {
@@ -250,6 +255,15 @@ std::string_view RawStartTag(xmlParserCtxtPtr parser) {
   return {};
 }
 
+// The '<' of the end tag that libxml2 has just read, back from its end,
+// as an end tag holds no other.
+const xmlChar* EndTagStart(xmlParserCtxtPtr parser) {
+  const xmlChar* at = parser->input->cur;
+  while (at > parser->input->base && *--at != '<') {
+  }
+  return at;
+}
+
 // Whether the element that libxml2 has just ended was written <a/>: its
 // end comes right after the "/>".
 bool EndedAsEmptyTag(xmlParserCtxtPtr parser) {
@@ -297,19 +311,22 @@ std::string XmlDeclaration(xmlParserCtxtPtr parser) {
   return declaration + "?>";
 }
 
-// What stands before the document element as the document wrote it, its
-// DOCTYPE included, where the document is UTF-8 and libxml2's buffer holds
-// it from the first byte on; else empty.
-std::string_view WrittenProlog(xmlParserCtxtPtr parser, std::string_view rootTag) {
+// Whether libxml2's buffer holds the document's own bytes from its first
+// on: a document of UTF-8, of which no byte read has left the buffer.
+bool BufferHoldsTheDocument(xmlParserCtxtPtr parser) {
   const xmlParserInputPtr input = parser->input;
-  if (rootTag.empty() || !input || !input->base) return {};
+  if (!input || !input->base) return false;
   const xmlChar* encoding = DeclaredEncoding(parser);
-  if (encoding && !IsUtf8Name(View(encoding))) return {};
-  // Bytes read that the buffer no longer holds, or that another encoding
-  // turned into others, count apart.
-  if (ConsumedBytes(parser) != static_cast<unsigned long>(input->cur - input->base)) return {};
-  const auto start = reinterpret_cast<const char*>(input->base);
-  return {start, static_cast<std::size_t>(rootTag.data() - start)};
+  if (encoding && !IsUtf8Name(View(encoding))) return false;
+  // Bytes that another encoding turned into others count apart.
+  return ConsumedBytes(parser) == static_cast<unsigned long>(input->cur - input->base);
+}
+
+// What stands before the document element as the document wrote it, its
+// DOCTYPE included, where the buffer holds the document; else null.
+const char* WrittenProlog(xmlParserCtxtPtr parser, std::string_view rootTag) {
+  if (rootTag.empty() || !BufferHoldsTheDocument(parser)) return nullptr;
+  return reinterpret_cast<const char*>(parser->input->base);
 }
 
 // The state of one read; libxml2's callbacks reach it through the parser's
@@ -368,12 +385,14 @@ class Reader : public SaxEvents {
   void KeepAttribute(Frame& frame, const xmlChar* const* attribute);
   void KeepStartTag(int namespaceCount, const xmlChar** namespaces, int attributeCount,
                     const xmlChar** attributes);
+  void NoteRawStart(xmlParserCtxtPtr parser);
+  std::string RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const;
   void KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
                const xmlChar** namespaces);
   void End(xmlParserCtxtPtr parser);
   void EndStruct(Frame& frame);
   void EndValue(const Frame& frame);
-  void EndUnknown(const Frame& frame);
+  void EndUnknown(const Frame& frame, std::string raw);
   void CloseInMarkup(const Frame& frame, xmlParserCtxtPtr parser);
   void KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser);
   void Pop();
@@ -428,6 +447,9 @@ class Reader : public SaxEvents {
   std::string prolog_;
   bool documentEnded_ = false;
   std::string_view rawTag_;  // with the layout, of the element starting
+  // With the layout: libxml2's offsets are those of the document's bytes,
+  // as in a document of UTF-8, so that markup is kept as written.
+  bool rawBytes_ = false;
   // The markup being read is that of a value, whose text is gathered here.
   bool inValueMarkup_ = false;
   std::string valueText_;
@@ -599,7 +621,10 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     EndText(parent);
     StartChild(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                attributes);
-    if (options_.keepLayout) KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
+    if (options_.keepLayout) {
+      KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
+      NoteRawStart(parser);
+    }
   } else {
     StartMarkupInValue(parent, localName, prefix, uri, namespaceCount, namespaces,
                        attributeCount, attributes);
@@ -659,9 +684,10 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
   if (options_.keepLayout) {
     KeptContent& kept = Keep(root);
     kept.documentLayout = true;
-    const std::string_view written = WrittenProlog(parser, rawTag_);
-    if (!written.empty()) {
-      kept.prolog = written;
+    const char* prolog = WrittenProlog(parser, rawTag_);
+    rawBytes_ = prolog != nullptr;
+    if (prolog) {
+      kept.prolog.assign(prolog, rawTag_.data());
     } else {
       kept.prolog = XmlDeclaration(parser);
       if (!kept.prolog.empty()) kept.prolog += '\n';
@@ -713,6 +739,37 @@ void Reader::KeepStartTag(int namespaceCount, const xmlChar** namespaces, int at
   TagForm& form = FormOf(frame);
   form.rawTag = rawTag_;
   form.rawHash = hash.value();
+}
+
+// Kept layout: where markup that is kept as written begins in the
+// document's bytes: an unknown element at its '<', a kMarkup field's
+// content after its start tag's '>'.
+void Reader::NoteRawStart(xmlParserCtxtPtr parser) {
+  Frame& frame = frames_.back();
+  if (!rawBytes_ || rawTag_.empty()) return;
+  const xmlParserInputPtr input = parser->input;
+  const unsigned long here = ConsumedBytes(parser);  // the offset of input->cur
+  if (frame.kind == FrameKind::kUnknown) {
+    frame.rawStart = here - static_cast<std::size_t>(
+                                input->cur - reinterpret_cast<const xmlChar*>(rawTag_.data()));
+  } else if (HoldsMarkup(frame) && *input->cur == '>') {
+    frame.rawStart = here + 1;
+  }
+}
+
+// Kept layout: the markup that began at `frame.rawStart`, up to `end` in
+// libxml2's buffer, as the document wrote it; empty where the buffer no
+// longer holds its start, or where it holds a reference to an entity of
+// the DOCTYPE.
+std::string Reader::RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const {
+  const xmlParserInputPtr input = parser->input;
+  if (frame.rawStart == kNoRaw || parser != DocumentParser()) return {};
+  const unsigned long bufferStart =
+      ConsumedBytes(parser) - static_cast<unsigned long>(input->cur - input->base);
+  if (frame.rawStart < bufferStart) return {};
+  const auto start = reinterpret_cast<const char*>(input->base) + (frame.rawStart - bufferStart);
+  const std::string_view raw(start, static_cast<std::size_t>(reinterpret_cast<const char*>(end) - start));
+  return HoldsOnlyPredefinedReferences(raw) ? std::string(raw) : std::string();
 }
 
 void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
@@ -778,7 +835,7 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
   frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), text_.size(),
-                     counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
+                     kNoRaw, counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
                      false, 0, TextPosition{}});
 }
 
@@ -858,7 +915,6 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
   const std::size_t injectionStart = injections_.size();
   text_ += '<';
   appendName(prefix, localName);
-  const std::size_t nameLength = text_.size() - textStart;
   for (int i = 0; i < namespaceCount; ++i, namespaces += 2)
     DeclareInMarkup(namespaces[0], namespaces[1], true);
   if (uri) {
@@ -871,16 +927,12 @@ void Reader::StartMarkupChild(Name localName, Name prefix, Name uri, int namespa
     if (attributePrefix && View(attributePrefix) != "xml")
       DeclareInMarkup(attributePrefix, attributes[5 * i + 2], false);
   }
-  if (!rawTag_.empty()) {
-    text_ += rawTag_.substr(nameLength);  // its declarations and attributes as written
-  } else {
-    for (int i = 0; i < attributeCount; ++i, attributes += 5) {
-      text_ += ' ';
-      appendName(attributes[1], attributes[0]);
-      text_ += "=\"";
-      AppendInMarkup(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])), true);
-      text_ += '"';
-    }
+  for (int i = 0; i < attributeCount; ++i, attributes += 5) {
+    text_ += ' ';
+    appendName(attributes[1], attributes[0]);
+    text_ += "=\"";
+    AppendInMarkup(View(attributes[3], static_cast<int>(attributes[4] - attributes[3])), true);
+    text_ += '"';
   }
   text_ += '>';
   BoundText(text_.size());
@@ -904,7 +956,7 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
       break;
     }
     injections_.push_back({text_.size(), {std::string(name), std::string(value)}});
-  } else if (rawTag_.empty()) {  // else the tag as written holds it
+  } else {
     text_ += prefix ? " xmlns:" : " xmlns";
     text_ += name;
     text_ += "=\"";
@@ -920,6 +972,7 @@ void Reader::End(xmlParserCtxtPtr parser) {
     case FrameKind::kStruct:
       EndText(frame);
       if (options_.keepLayout) KeepEmptyForm(frame, parser);
+      if (frame.rawStart != kNoRaw) Keep(frame).rawMarkup = RawSince(frame, parser, EndTagStart(parser));
       if (frame.cdata == 1) FormOf(frame).cdata = true;
       EndStruct(frame);
       break;
@@ -934,7 +987,7 @@ void Reader::End(xmlParserCtxtPtr parser) {
     case FrameKind::kUnknown:
     case FrameKind::kMarkupChild:
       CloseInMarkup(frame, parser);
-      if (frame.kind == FrameKind::kUnknown) EndUnknown(frame);
+      if (frame.kind == FrameKind::kUnknown) EndUnknown(frame, RawSince(frame, parser, parser->input->cur));
       break;
     case FrameKind::kSkipped:
       break;
@@ -979,14 +1032,16 @@ void Reader::EndMarkupInValue(Frame& value) {
   inValueMarkup_ = false;
 }
 
-void Reader::EndUnknown(const Frame& frame) {
+void Reader::EndUnknown(const Frame& frame, std::string raw) {
   Frame& parent = frames_[frames_.size() - 2];
-  Keep(parent).unknownElements.push_back(TakeCapture(frame));
+  CapturedMarkup markup = TakeCapture(frame);
+  markup.raw = std::move(raw);
+  Keep(parent).unknownElements.push_back(std::move(markup));
 }
 
 // The markup that `frame` collected, with the declarations it leans on.
 CapturedMarkup Reader::TakeCapture(const Frame& frame) {
-  CapturedMarkup captured{text_.substr(frame.textStart), {}};
+  CapturedMarkup captured{text_.substr(frame.textStart), {}, {}};
   for (std::size_t i = frame.injectionStart; i < injections_.size(); ++i) {
     Injection injection = injections_[i];
     injection.offset -= frame.textStart;

@@ -159,10 +159,11 @@ class DocumentWriter {
     StartTag(name, form);
     Attributes(type, object, form);
     UseRawTag(form);
-    const bool layout = kept && kept->layout;
     const FieldTable* content = ContentField(type);
     const bool textInPlace = TextInPlace(content, object, kept);
-    const bool hasChildren = Children(type, object, kept, layout, textInPlace);
+    // Indentation inside an element with text would become part of it.
+    const bool ownSpace = (kept && kept->layout) || HoldsText(content, object, kept);
+    const bool hasChildren = Children(type, object, kept, ownSpace, textInPlace);
     if (content && content->count(object) && !textInPlace) {
       EndStartTag();
       const void* value = content->at(object, 0);
@@ -173,7 +174,7 @@ class DocumentWriter {
       }
       lastWasText_ = true;
     }
-    EndTag(form, TagForm::kSelfClosing, hasChildren && !layout && !lastWasText_);
+    EndTag(form, TagForm::kSelfClosing, hasChildren && !ownSpace && !lastWasText_);
   }
 
   void Value(const FieldTable& field, const void* value, const TagForm* form, bool indented) {
@@ -306,6 +307,14 @@ class DocumentWriter {
   }
 
   // True when the struct has child elements to write.
+  // Text of the struct's own, or beside its children that no field holds.
+  static bool HoldsText(const FieldTable* content, const void* object, const KeptContent* kept) {
+    if (content && content->kind == FieldTable::kText && content->count(object)) return true;
+    if (!kept) return false;
+    const auto isText = [](const ChildEntry& entry) { return entry.kind == ChildEntry::kText; };
+    return std::any_of(kept->order.begin(), kept->order.end(), isText);
+  }
+
   // Kept layout: the struct's text as read stands among its children.
   bool TextInPlace(const FieldTable* content, const void* object, const KeptContent* kept) const {
     if (!content || !kept || !kept->textInPlace || !content->count(object)) return false;
@@ -316,8 +325,8 @@ class DocumentWriter {
 
   // True when the struct has child elements to write. Its text entries are
   // its own text where `textInPlace`, and else no longer its text where it has one.
-  bool Children(const TypeTable& type, const void* object, const KeptContent* kept, bool layout,
-                bool textInPlace) {
+  bool Children(const TypeTable& type, const void* object, const KeptContent* kept,
+                bool ownSpace, bool textInPlace) {
     ChildWalk walk(type, object, kept);
     ChildEntry entry{};
     std::size_t occurrence = 0;
@@ -325,8 +334,7 @@ class DocumentWriter {
     while (walk.Next(entry, occurrence)) {
       EndStartTag();
       any = true;
-      // Indentation beside text would change the text.
-      const bool indented = !layout && !lastWasText_;
+      const bool indented = !ownSpace && !lastWasText_;
       switch (entry.kind) {
         case ChildEntry::kField:
           Child(type.fields[entry.index], object, entry.index, occurrence, kept, indented);
@@ -379,7 +387,9 @@ class DocumentWriter {
   void Markup(const std::string& markup, const KeptContent* kept) {
     const bool asRead = kept && kept->markupRead && MarkupHash(markup) == kept->markupHash;
     if (!asRead) CheckMarkup(markup);
-    if (asRead) {
+    if (asRead && !kept->rawMarkup.empty() && InScope(kept->markupInjections)) {
+      out_ += kept->rawMarkup;
+    } else if (asRead) {
       WithoutNeedlessDeclarations(markup, kept->markupInjections);
     } else {
       out_ += markup;
@@ -430,6 +440,10 @@ class DocumentWriter {
 
   // With the declarations it leans on, where they are not in scope.
   void Captured(const CapturedMarkup& markup) {
+    if (!markup.raw.empty() && InScope(markup.injections)) {
+      out_ += markup.raw;
+      return;
+    }
     std::size_t copied = 0;
     for (const Injection& injection : markup.injections) {
       out_.append(markup.text, copied, injection.offset - copied);
@@ -457,6 +471,14 @@ class DocumentWriter {
   void Bind(std::string_view prefix, std::string_view uri) {
     if (prefix == "xml" || (!prefix.empty() && uri.empty())) return;
     if (InScope(prefix) != uri) Declare(prefix, uri);
+  }
+
+  // Whether every declaration that markup leans on is in scope here.
+  bool InScope(const std::vector<Injection>& injections) const {
+    for (const Injection& injection : injections) {
+      if (InScope(injection.declaration.prefix) != injection.declaration.uri) return false;
+    }
+    return true;
   }
 
   std::string_view InScope(std::string_view prefix) const {
@@ -557,46 +579,58 @@ class DocumentWriter {
   TagHash tagHash_;
 };
 
-// The children that a program sees: of the kept layout, none.
-class SeenChildren {
- public:
-  SeenChildren(const TypeTable& type, const void* object)
-      : kept_(KeptOf(type, object)), walk_(type, object, kept_) {}
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlank = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
 
-  bool Next(ChildEntry& entry) {
-    std::size_t occurrence = 0;
-    while (walk_.Next(entry, occurrence)) {
-      if (entry.kind == ChildEntry::kLayout) continue;
-      if (entry.kind == ChildEntry::kText && IsBlank(kept_->texts[entry.index])) continue;
-      return true;
-    }
-    return false;
+// One child as a program sees it: a field's value by its field, an
+// unknown element, or text beside them that no field holds, without the
+// white space around it, which is indentation. Pieces of such text are one,
+// as a read without the layout drops the comments between them, and may
+// have them handed over in other pieces.
+struct SeenChild {
+  ChildEntry::Kind kind;
+  std::uint32_t field;
+  const CapturedMarkup* markup;
+  std::string text;
+
+  friend bool operator==(const SeenChild& a, const SeenChild& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == ChildEntry::kUnknown) return *a.markup == *b.markup;
+    return a.field == b.field && a.text == b.text;
   }
-
-  const KeptContent* kept() const { return kept_; }
-
- private:
-  static bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-  }
-
-  const KeptContent* kept_;
-  ChildWalk walk_;
 };
 
-bool SameEntry(const ChildEntry& a, const KeptContent* keptA, const ChildEntry& b,
-               const KeptContent* keptB) {
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
-    case ChildEntry::kField:
-      return a.index == b.index;
-    case ChildEntry::kUnknown:
-      return keptA->unknownElements[a.index] == keptB->unknownElements[b.index];
-    case ChildEntry::kText:
-    case ChildEntry::kLayout:
-      break;
+std::vector<SeenChild> SeenChildren(const TypeTable& type, const void* object,
+                                    const KeptContent* kept) {
+  std::vector<SeenChild> seen;
+  ChildWalk walk(type, object, kept);
+  ChildEntry entry{};
+  std::size_t occurrence = 0;
+  bool inText = false;
+  while (walk.Next(entry, occurrence)) {
+    if (entry.kind == ChildEntry::kLayout) continue;
+    if (entry.kind == ChildEntry::kText) {
+      if (kept->textInPlace) continue;  // the struct's own text, which its field holds
+      if (!inText) seen.push_back({ChildEntry::kText, 0, nullptr, {}});
+      seen.back().text += kept->texts[entry.index];
+      inText = true;
+      continue;
+    }
+    inText = false;
+    const bool unknown = entry.kind == ChildEntry::kUnknown;
+    seen.push_back({entry.kind, unknown ? 0 : entry.index,
+                    unknown ? &kept->unknownElements[entry.index] : nullptr, {}});
   }
-  return keptA->texts[a.index] == keptB->texts[b.index];
+  for (SeenChild& child : seen) child.text = std::string(Trimmed(child.text));
+  const auto blank = [](const SeenChild& child) {
+    return child.kind == ChildEntry::kText && child.text.empty();
+  };
+  seen.erase(std::remove_if(seen.begin(), seen.end(), blank), seen.end());
+  return seen;
 }
 
 // The attributes that no field holds, of the struct's element and of its values'.
@@ -631,19 +665,11 @@ std::string WriteDocument(const RootTable& root, const void* document) {
 }
 
 bool SameKept(const TypeTable& type, const void* a, const void* b) {
-  SeenChildren childrenA(type, a);
-  SeenChildren childrenB(type, b);
-  if (!childrenA.kept() && !childrenB.kept()) return true;
-  if (!SameUnknownAttributes(childrenA.kept(), childrenB.kept())) return false;
-  ChildEntry entryA{};
-  ChildEntry entryB{};
-  for (;;) {
-    const bool moreA = childrenA.Next(entryA);
-    const bool moreB = childrenB.Next(entryB);
-    if (moreA != moreB) return false;
-    if (!moreA) return true;
-    if (!SameEntry(entryA, childrenA.kept(), entryB, childrenB.kept())) return false;
-  }
+  const KeptContent* keptA = KeptOf(type, a);
+  const KeptContent* keptB = KeptOf(type, b);
+  if (!keptA && !keptB) return true;
+  return SameUnknownAttributes(keptA, keptB) &&
+         SeenChildren(type, a, keptA) == SeenChildren(type, b, keptB);
 }
 
 // ---------------------------------------------------------------- files
