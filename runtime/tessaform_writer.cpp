@@ -159,7 +159,9 @@ class DocumentWriter {
     StartTag(name, form);
     Attributes(type, object, form);
     UseRawTag(form);
-    const bool layout = kept && kept->layout;
+    // Unknown text among the children makes their content mixed: white
+    // space of the writer's around it would be read back as part of it.
+    const bool layout = kept && (kept->layout || HoldsText(*kept));
     const bool hasChildren = Children(type, object, kept, layout);
     const FieldTable* content = ContentField(type);
     if (content && content->count(object)) {
@@ -291,6 +293,13 @@ class DocumentWriter {
     tagHash_.Add(attribute.value);
     AppendEscaped(out_, attribute.value, true);  // read from a document: XML can hold it
     out_ += '"';
+  }
+
+  static bool HoldsText(const KeptContent& kept) {
+    for (const ChildEntry& entry : kept.order) {
+      if (entry.kind == ChildEntry::kText) return true;
+    }
+    return false;
   }
 
   // True when the struct has child elements to write.
