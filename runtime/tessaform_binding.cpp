@@ -227,19 +227,6 @@ bool IsWhiteSpace(std::string_view text) {
   return blankWord(text.size() - 8);  // the last word may overlap the one before
 }
 
-// Whether the references in `text` mean the same without the DOCTYPE,
-// which is not written back: character references and the five of XML.
-bool HoldsOnlyPredefinedReferences(std::string_view text) {
-  for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
-    const std::string_view rest = text.substr(at + 1);
-    bool predefined = rest.substr(0, 1) == "#";
-    for (const std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
-      predefined = predefined || rest.substr(0, name.size()) == name;
-    if (!predefined) return false;
-  }
-  return true;
-}
-
 // The start tag that libxml2 has just read, as the document wrote it, up
 // to its '>' or "/>", where libxml2 then stands: back to its '<', which no
 // attribute value holds. Empty where the buffer no longer holds it.
@@ -247,10 +234,8 @@ std::string_view RawStartTag(xmlParserCtxtPtr parser) {
   const xmlParserInputPtr input = parser->input;
   if (!input || !input->base || !input->cur) return {};
   for (const xmlChar* at = input->cur; at > input->base;) {
-    if (*--at != '<') continue;
-    const std::string_view tag(reinterpret_cast<const char*>(at),
-                               static_cast<std::size_t>(input->cur - at));
-    return HoldsOnlyPredefinedReferences(tag) ? tag : std::string_view();
+    if (*--at == '<')
+      return {reinterpret_cast<const char*>(at), static_cast<std::size_t>(input->cur - at)};
   }
   return {};
 }
@@ -324,8 +309,8 @@ bool BufferHoldsTheDocument(xmlParserCtxtPtr parser) {
 
 // What stands before the document element as the document wrote it, its
 // DOCTYPE included, where the buffer holds the document; else null.
-const char* WrittenProlog(xmlParserCtxtPtr parser, std::string_view rootTag) {
-  if (rootTag.empty() || !BufferHoldsTheDocument(parser)) return nullptr;
+const char* WrittenProlog(xmlParserCtxtPtr parser, const char* rootTag) {
+  if (!rootTag || !BufferHoldsTheDocument(parser)) return nullptr;
   return reinterpret_cast<const char*>(parser->input->base);
 }
 
@@ -418,6 +403,7 @@ class Reader : public SaxEvents {
 
   void CheckRequiredAttributes(const Frame& frame) const;
   void HandOver(const Frame& record);
+  void ForgetHandedOver(KeptContent& parent) const;
 
   ReadError Error(const std::string& message) const;
   ReadError ErrorAt(TextPosition where, const std::string& message) const;
@@ -446,7 +432,12 @@ class Reader : public SaxEvents {
   // element, and whether it has ended.
   std::string prolog_;
   bool documentEnded_ = false;
-  std::string_view rawTag_;  // with the layout, of the element starting
+  // With the layout, of the element starting: its start tag as written,
+  // unless the DOCTYPE gives it attributes, where it begins, and how many
+  // attributes the DOCTYPE gives it.
+  std::string_view rawTag_;
+  const char* tagStart_ = nullptr;
+  int defaultedAttributes_ = 0;
   // With the layout: libxml2's offsets are those of the document's bytes,
   // as in a document of UTF-8, so that markup is kept as written.
   bool rawBytes_ = false;
@@ -459,10 +450,11 @@ const xmlSAXHandler& Reader::Handler() {
   static const xmlSAXHandler handler = [] {
     xmlSAXHandler h{};
     h.startElementNs = [](void* c, Name localName, Name prefix, Name uri, int namespaceCount,
-                          const xmlChar** namespaces, int attributeCount, int,
+                          const xmlChar** namespaces, int attributeCount, int defaulted,
                           const xmlChar** attributes) {
       Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
         r.CountEntityOutput(parser, 0);
+        r.defaultedAttributes_ = defaulted;
         r.Start(parser, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                 attributes);
       });
@@ -606,7 +598,12 @@ void Reader::NoteUnknown(std::size_t ReadReport::*count, const std::string& path
 void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
                    int namespaceCount, const xmlChar** namespaces, int attributeCount,
                    const xmlChar** attributes) {
-  if (options_.keepLayout) rawTag_ = RawStartTag(parser);
+  if (options_.keepLayout) {
+    // A tag as written lacks the attributes that the DOCTYPE gives it.
+    const std::string_view tag = RawStartTag(parser);
+    tagStart_ = tag.data();
+    rawTag_ = defaultedAttributes_ == 0 ? tag : std::string_view();
+  }
   if (frames_.empty()) {
     StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
                          attributeCount, attributes);
@@ -684,10 +681,10 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
   if (options_.keepLayout) {
     KeptContent& kept = Keep(root);
     kept.documentLayout = true;
-    const char* prolog = WrittenProlog(parser, rawTag_);
+    const char* prolog = WrittenProlog(parser, tagStart_);
     rawBytes_ = prolog != nullptr;
     if (prolog) {
-      kept.prolog.assign(prolog, rawTag_.data());
+      kept.prolog.assign(prolog, tagStart_);
     } else {
       kept.prolog = XmlDeclaration(parser);
       if (!kept.prolog.empty()) kept.prolog += '\n';
@@ -724,7 +721,10 @@ void Reader::KeepStartTag(int namespaceCount, const xmlChar** namespaces, int at
   if (frame.kind != FrameKind::kStruct && frame.kind != FrameKind::kValue) return;
   std::string name = frame.prefix ? std::string(View(frame.prefix)) + ":" : std::string();
   name += View(frame.localName);
-  if (rawTag_.empty() || (rawTag_.size() == name.size() + 1 && rawTag_.substr(1) == name)) return;
+  // As written only where the DOCTYPE that gave its references their meaning is written too.
+  if (!rawBytes_ || rawTag_.empty() ||
+      (rawTag_.size() == name.size() + 1 && rawTag_.substr(1) == name))
+    return;
   TagHash hash;
   hash.Add(name);
   for (int i = 0; i < namespaceCount; ++i, namespaces += 2) {
@@ -759,8 +759,8 @@ void Reader::NoteRawStart(xmlParserCtxtPtr parser) {
 
 // Kept layout: the markup that began at `frame.rawStart`, up to `end` in
 // libxml2's buffer, as the document wrote it; empty where the buffer no
-// longer holds its start, or where it holds a reference to an entity of
-// the DOCTYPE.
+// longer holds its start. Its references mean what they meant, as the
+// document's DOCTYPE is kept with it.
 std::string Reader::RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const {
   const xmlParserInputPtr input = parser->input;
   if (frame.rawStart == kNoRaw || parser != DocumentParser()) return {};
@@ -768,8 +768,7 @@ std::string Reader::RawSince(const Frame& frame, xmlParserCtxtPtr parser, const 
       ConsumedBytes(parser) - static_cast<unsigned long>(input->cur - input->base);
   if (frame.rawStart < bufferStart) return {};
   const auto start = reinterpret_cast<const char*>(input->base) + (frame.rawStart - bufferStart);
-  const std::string_view raw(start, static_cast<std::size_t>(reinterpret_cast<const char*>(end) - start));
-  return HoldsOnlyPredefinedReferences(raw) ? std::string(raw) : std::string();
+  return std::string(start, reinterpret_cast<const char*>(end));
 }
 
 void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, int namespaceCount,
@@ -1050,6 +1049,13 @@ CapturedMarkup Reader::TakeCapture(const Frame& frame) {
   return captured;
 }
 
+// By field, then occurrence, as the writer looks them up: they come in the
+// document's order, each field's in the order of its occurrences.
+void SortValueTags(KeptContent& kept) {
+  std::stable_sort(kept.valueTags.begin(), kept.valueTags.end(),
+                   [](const ValueTag& a, const ValueTag& b) { return a.field < b.field; });
+}
+
 void Reader::EndStruct(Frame& frame) {
   const InternedType& type = *frame.type;
   if (type.content) {
@@ -1075,10 +1081,7 @@ void Reader::EndStruct(Frame& frame) {
       }
     }
   }
-  if (frame.kept && !frame.kept->valueTags.empty()) {
-    std::stable_sort(frame.kept->valueTags.begin(), frame.kept->valueTags.end(),
-                     [](const ValueTag& a, const ValueTag& b) { return a.field < b.field; });
-  }
+  if (frame.kept) SortValueTags(*frame.kept);
   for (std::size_t i = 0; i < type.table->fieldCount; ++i) {
     const FieldTable& field = type.table->fields[i];
     if (!field.required || counts_[frame.countStart + i]) continue;
@@ -1103,8 +1106,26 @@ void Reader::EndStruct(Frame& frame) {
 // so that a document returned early holds none of the records handed over.
 void Reader::HandOver(const Frame& record) {
   const bool goOn = stream_->onRecord(stream_->context, record.object);
-  record.field->dropLast(frames_[frames_.size() - 2].object);
-  if (!goOn) throw ReadEnded{};
+  Frame& parent = frames_[frames_.size() - 2];
+  record.field->dropLast(parent.object);
+  if (parent.ordered) ForgetHandedOver(*parent.kept);
+  if (goOn) return;
+  for (Frame& open : frames_) {
+    if (open.kept) SortValueTags(*open.kept);
+  }
+  throw ReadEnded{};
+}
+
+// The place of a record handed over, the last of its parent's children,
+// and the white space before it, so that a stream's memory stays flat.
+void Reader::ForgetHandedOver(KeptContent& parent) const {
+  parent.order.pop_back();
+  const bool textBefore = !parent.order.empty() && parent.order.back().kind == ChildEntry::kText &&
+                          parent.order.back().index + 1 == parent.texts.size();
+  if (textBefore && IsWhiteSpace(parent.texts.back())) {
+    parent.texts.pop_back();
+    parent.order.pop_back();
+  }
 }
 
 // Right after the attributes, so that the error points at the start tag

@@ -419,6 +419,11 @@ class DocumentWriter {
   void CheckMarkup(const std::string& markup) const {
     const std::size_t fault = XmlFault(markup);
     if (fault != kFits) Refuse({}, FaultText(fault));
+    // A reader takes a CR for a line break: markup says &#13; for one.
+    const std::size_t cr = markup.find('\r');
+    if (cr != std::string::npos)
+      Refuse({}, "a CR in markup, which reads back as a line feed (write &#13;), at byte " +
+                     std::to_string(cr));
     std::string wrapped = "<markup";
     for (std::size_t i = 0; i < scope_.size(); ++i) {
       if (!Shadowed(i))
