@@ -456,3 +456,38 @@ TEST(WriteBackTest, RefusesMarkupThatIsNotWellFormed) {
 }
 
 }  // namespace
+
+// What a read keeps holds whichever way the document was read: a stream
+// ended early, the layout kept or not, a DOCTYPE that gives attributes.
+TEST(WriteBackTest, KeepsWhatWasReadWhateverTheRead) {
+  const std::string values =
+      "<article><body><p u=\"1\">one</p><tbl><row>1</row></tbl><p u=\"2\">two</p>"
+      "<tbl><row>2</row></tbl></body></article>";
+  const article::Article soFar =
+      article::ReadEachString<article::Tbl>(values, [](const article::Tbl&) { return false; });
+  EXPECT_EQ(article::WriteString(soFar),
+            kDecl + "<article>\n  <body>\n    <p u=\"1\">one</p>\n  </body>\n</article>\n");
+
+  ReadOptions layout;
+  layout.keepLayout = true;
+  for (const std::string& document :
+       {std::string("<article><body><p>one</p><zz a='1'  b=\"2\"><y/></zz></body></article>\n"),
+        std::string("<article xmlns:xs=\"urn:example:xs\">\n  <xs:info  xs:kind='k'/>\n"
+                    "  stray <!-- c --> text\n</article>\n")}) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(article::ReadString(document, layout), article::ReadString(document));
+    EXPECT_EQ(article::WriteString(article::ReadString(document, layout)), document);
+  }
+
+  const std::string dtd = "<!DOCTYPE article [\n<!ATTLIST tbl border CDATA \"9\">\n]>\n";
+  const std::string body = "<article>\n  <body>\n    <tbl><row>1</row></tbl>\n  </body>\n</article>";
+  const std::string given =
+      "<article>\n  <body>\n    <tbl border=\"9\"><row>1</row></tbl>\n  </body>\n</article>\n";
+  // The tag as written lacks what the DOCTYPE gives it; another encoding
+  // drops the DOCTYPE, which then gives nothing.
+  EXPECT_EQ(article::WriteString(article::ReadString(kDecl + dtd + body, layout)),
+            kDecl + dtd + given);
+  EXPECT_EQ(article::WriteString(article::ReadString(
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + dtd + body, layout)),
+            kDecl + given);
+}
