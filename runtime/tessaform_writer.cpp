@@ -162,7 +162,7 @@ class DocumentWriter {
     const FieldTable* content = ContentField(type);
     const bool textInPlace = TextInPlace(content, object, kept);
     // Indentation inside an element with text would become part of it.
-    const bool ownSpace = (kept && kept->layout) || HoldsText(content, object, kept);
+    const bool ownSpace = (kept && kept->layout) || HoldsText(content, object);
     const bool hasChildren = Children(type, object, kept, ownSpace, textInPlace);
     if (content && content->count(object) && !textInPlace) {
       EndStartTag();
@@ -307,12 +307,12 @@ class DocumentWriter {
   }
 
   // True when the struct has child elements to write.
-  // Text of the struct's own, or beside its children that no field holds.
-  static bool HoldsText(const FieldTable* content, const void* object, const KeptContent* kept) {
-    if (content && content->kind == FieldTable::kText && content->count(object)) return true;
-    if (!kept) return false;
-    const auto isText = [](const ChildEntry& entry) { return entry.kind == ChildEntry::kText; };
-    return std::any_of(kept->order.begin(), kept->order.end(), isText);
+  // The struct's own text, which holds all the white space around its
+  // children. Beside text that no field holds, children are indented but
+  // right after it: the white space there was dropped, and indentation
+  // keeps the words apart.
+  static bool HoldsText(const FieldTable* content, const void* object) {
+    return content && content->kind == FieldTable::kText && content->count(object);
   }
 
   // Kept layout: the struct's text as read stands among its children.

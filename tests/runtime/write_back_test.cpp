@@ -93,7 +93,7 @@ TEST(WriteBackTest, KeepsStrayTextAsWritten) {
   const std::vector<Row> rows = {
       {"between two values",
        "<article><body><p>one</p>stray &amp; text<p>two</p></body></article>",
-       Article("  <body><p>one</p>stray &amp; text<p>two</p></body>\n", "<article>\n")},
+       Article("  <body>\n    <p>one</p>stray &amp; text<p>two</p>\n  </body>\n", "<article>\n")},
       {"with white space of its own, around a struct",
        "<article><body>\n  a <tbl><row>1</row></tbl> b\n</body></article>",
        Article("  <body>\n  a <tbl>\n      <row>1</row>\n    </tbl> b\n</body>\n",
