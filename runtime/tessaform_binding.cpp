@@ -607,7 +607,10 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
   if (frames_.empty()) {
     StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
                          attributeCount, attributes);
-    if (options_.keepLayout) KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
+    if (options_.keepLayout) {
+      KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
+      NoteRawStart(parser);
+    }
     return;
   }
   Frame& parent = frames_.back();
