@@ -1201,10 +1201,11 @@ void Reader::Characters(std::string_view text, bool isCdata) {
   BoundText(text_.size());
 }
 
-// Whether a value's text, of a CDATA section and text, is no longer one or the other.
+// Whether a value's text is no longer all text or one CDATA section: each
+// section comes whole, in one call.
 bool Reader::MixesCdata(const Frame& value, bool isCdata) const {
   const bool textBefore = text_.size() > value.textStart;
-  return textBefore && (isCdata ? value.cdata != 1 : value.cdata == 1);
+  return textBefore && (isCdata || value.cdata == 1);
 }
 
 // Text beside a struct's fields is no field's: kept in its place, or

@@ -1284,13 +1284,26 @@ def shown_event(events, index):
     return short(events[index], 90) if index < len(events) else "the end"
 
 
+def declarations_first(event):
+    """A start tag as the writer writes one that it does not keep as written:
+    the namespace declarations before the other attributes, each in its order."""
+    if event[0] != "start tag":
+        return event
+    pairs = list(zip(event[2][0::2], event[2][1::2]))
+    ordered = [p for p in pairs if p[0].startswith("xmlns")] + \
+        [p for p in pairs if not p[0].startswith("xmlns")]
+    return event[:2] + (tuple(value for pair in ordered for value in pair),)
+
+
 def written_in_utf8(want, got):
-    """Whether the documents differ only by the encoding that the XML declaration names,
-    another than UTF-8 in the document's."""
+    """Whether the documents differ only as a document in another encoding than UTF-8
+    is written: in UTF-8, so declared, its start tags in the writer's form."""
     declared = want[:1] and want[0][0] == "XML declaration" and want[0][2]
     if not declared or declared.lower() in ("utf-8", "utf8") or not got:
         return False
-    return [("XML declaration", want[0][1], got[0][2]) + want[0][3:]] + want[1:] == got
+    rest = [declarations_first(event) for event in want[1:]]
+    return [("XML declaration", want[0][1], got[0][2]) + want[0][3:]] + rest == \
+        [got[0]] + [declarations_first(event) for event in got[1:]]
 
 
 def layout_difference(original, written):
