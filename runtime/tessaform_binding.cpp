@@ -296,22 +296,32 @@ std::string XmlDeclaration(xmlParserCtxtPtr parser) {
   return declaration + "?>";
 }
 
-// Whether libxml2's buffer holds the document's own bytes from its first
-// on: a document of UTF-8, of which no byte read has left the buffer.
-bool BufferHoldsTheDocument(xmlParserCtxtPtr parser) {
-  const xmlParserInputPtr input = parser->input;
-  if (!input || !input->base) return false;
-  const xmlChar* encoding = DeclaredEncoding(parser);
-  if (encoding && !IsUtf8Name(View(encoding))) return false;
-  // Bytes that another encoding turned into others count apart.
-  return ConsumedBytes(parser) == static_cast<unsigned long>(input->cur - input->base);
+// Where the start tag at `tag` in libxml2's buffer begins in the
+// document's bytes: in a document of UTF-8, libxml2's count of bytes read
+// is that of the document's own.
+std::size_t ByteOffset(xmlParserCtxtPtr parser, const char* tag) {
+  return ConsumedBytes(parser) -
+         static_cast<std::size_t>(reinterpret_cast<const char*>(parser->input->cur) - tag);
 }
 
-// What stands before the document element as the document wrote it, its
-// DOCTYPE included, where the buffer holds the document; else null.
-const char* WrittenProlog(xmlParserCtxtPtr parser, const char* rootTag) {
-  if (!rootTag || !BufferHoldsTheDocument(parser)) return nullptr;
-  return reinterpret_cast<const char*>(parser->input->base);
+// The document's bytes up to `length`, or fewer where it has not as many.
+using BytesOfDocument = std::string (*)(const void* source, std::size_t length);
+
+std::string BytesOfText(const void* source, std::size_t length) {
+  return std::string(static_cast<const std::string_view*>(source)->substr(0, length));
+}
+
+// A pipe cannot be read twice.
+std::string BytesOfFile(const void* source, std::size_t length) {
+  const std::string& path = *static_cast<const std::string*>(source);
+  std::error_code unknown;
+  if (!std::filesystem::is_regular_file(path, unknown)) return {};
+  std::string bytes(length, '\0');
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  bytes.resize(std::fread(&bytes[0], 1, length, file));
+  std::fclose(file);
+  return bytes;
 }
 
 // The state of one read; libxml2's callbacks reach it through the parser's
@@ -319,13 +329,17 @@ const char* WrittenProlog(xmlParserCtxtPtr parser, const char* rootTag) {
 class Reader : public SaxEvents {
  public:
   // `expectedBytes` is the size of the input, or 0 when it is not known.
+  // `bytesOf(source, n)` gives the document's first n bytes.
   Reader(const RootTable& root, void* object, const ReadOptions& options,
-         const RecordStream* stream, std::size_t expectedBytes)
+         const RecordStream* stream, std::size_t expectedBytes, BytesOfDocument bytesOf,
+         const void* source)
       : root_(root),
         rootObject_(object),
         options_(options),
         stream_(stream),
-        expectedBytes_(expectedBytes) {
+        expectedBytes_(expectedBytes),
+        bytesOf_(bytesOf),
+        source_(source) {
     if (options_.report) *options_.report = ReadReport{};
   }
   ~Reader() {
@@ -371,6 +385,7 @@ class Reader : public SaxEvents {
   void KeepStartTag(int namespaceCount, const xmlChar** namespaces, int attributeCount,
                     const xmlChar** attributes);
   void NoteRawStart(xmlParserCtxtPtr parser);
+  bool KeepWrittenProlog(xmlParserCtxtPtr parser, std::string& prolog) const;
   std::string RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const;
   void KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
                const xmlChar** namespaces);
@@ -415,6 +430,8 @@ class Reader : public SaxEvents {
   const ReadOptions options_;
   const RecordStream* stream_;
   const std::size_t expectedBytes_;
+  const BytesOfDocument bytesOf_;
+  const void* const source_;
   xmlDictPtr dict_ = nullptr;  // kept until the path of an error is built
   std::deque<InternedType> types_;
   std::unordered_map<const TypeTable*, InternedType*> typeOf_;
@@ -684,11 +701,8 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
   if (options_.keepLayout) {
     KeptContent& kept = Keep(root);
     kept.documentLayout = true;
-    const char* prolog = WrittenProlog(parser, tagStart_);
-    rawBytes_ = prolog != nullptr;
-    if (prolog) {
-      kept.prolog.assign(prolog, tagStart_);
-    } else {
+    rawBytes_ = KeepWrittenProlog(parser, kept.prolog);
+    if (!rawBytes_) {
       kept.prolog = XmlDeclaration(parser);
       if (!kept.prolog.empty()) kept.prolog += '\n';
       kept.prolog += prolog_;
@@ -696,6 +710,23 @@ void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name 
   }
   ReadAttributes(root, attributeCount, attributes);
   CheckRequiredAttributes(root);
+}
+
+// What stands before the document element as the document wrote it, its
+// DOCTYPE included, where the document is UTF-8: read from the document's
+// bytes, as libxml2's buffer may no longer hold them, up to the '<' of the
+// document element, which is where libxml2's count of bytes says it is.
+bool Reader::KeepWrittenProlog(xmlParserCtxtPtr parser, std::string& prolog) const {
+  const xmlChar* encoding = DeclaredEncoding(parser);
+  if (!tagStart_ || !bytesOf_ || (encoding && !IsUtf8Name(View(encoding)))) return false;
+  const std::size_t length = ByteOffset(parser, tagStart_);
+  std::string bytes = bytesOf_(source_, length + 1);
+  const bool utf16 = bytes.find('\0') != std::string::npos ||
+                     (!bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0xFE);
+  if (bytes.size() != length + 1 || bytes.back() != '<' || utf16) return false;
+  bytes.pop_back();
+  prolog = std::move(bytes);
+  return true;
 }
 
 // What the tag of a struct or a value says that the binding would write
@@ -1316,7 +1347,8 @@ void ReadFile(const std::string& path, const RootTable& table, void* root,
               const ReadOptions& options, const RecordStream* stream) {
   std::error_code unknown;
   const std::uintmax_t bytes = std::filesystem::file_size(path, unknown);
-  Reader reader(table, root, options, stream, unknown ? 0 : static_cast<std::size_t>(bytes));
+  Reader reader(table, root, options, stream, unknown ? 0 : static_cast<std::size_t>(bytes),
+                BytesOfFile, &path);
   StreamFailure failure;
   const bool complete = StreamFile(path, Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, path);
@@ -1324,7 +1356,7 @@ void ReadFile(const std::string& path, const RootTable& table, void* root,
 
 void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
               const RecordStream* stream) {
-  Reader reader(table, root, options, stream, xml.size());
+  Reader reader(table, root, options, stream, xml.size(), BytesOfText, &xml);
   StreamFailure failure;
   const bool complete = StreamText(xml, Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, "the text");

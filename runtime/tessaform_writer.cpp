@@ -430,10 +430,34 @@ class DocumentWriter {
         AppendDeclaration(wrapped, {std::string(scope_[i].prefix), std::string(scope_[i].uri)});
     }
     ((wrapped += '>') += markup) += "</markup>";
-    static const xmlSAXHandler kNoEvents{};
     StreamFailure failure;
-    if (!StreamText(wrapped, kNoEvents, nullptr, failure))
+    std::string undeclared;
+    if (!StreamText(wrapped, UndeclaredPrefixes(), &undeclared, failure))
       Refuse({}, "markup that is not well-formed: " + failure.message);
+    if (!undeclared.empty())
+      Refuse({}, "markup that is not well-formed: the prefix " + undeclared + " is not declared");
+  }
+
+  // A name of markup whose prefix no declaration binds, which some versions
+  // of libxml2 take for a warning only: its prefix goes into the string
+  // that the parser's _private points to.
+  static const xmlSAXHandler& UndeclaredPrefixes() {
+    static const xmlSAXHandler handler = [] {
+      xmlSAXHandler h{};
+      h.startElementNs = [](void* context, const xmlChar*, const xmlChar* prefix,
+                            const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
+                            const xmlChar** attributes) {
+        auto& undeclared =
+            *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+        if (prefix && !uri && undeclared.empty()) undeclared = reinterpret_cast<const char*>(prefix);
+        for (int i = 0; i < attributeCount; ++i, attributes += 5) {
+          if (attributes[1] && !attributes[2] && undeclared.empty())
+            undeclared = reinterpret_cast<const char*>(attributes[1]);
+        }
+      };
+      return h;
+    }();
+    return handler;
   }
 
   bool Shadowed(std::size_t binding) const {
