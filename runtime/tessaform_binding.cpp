@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -257,7 +256,7 @@ bool EndedAsEmptyTag(xmlParserCtxtPtr parser) {
          input->cur[-2] == '/';
 }
 
-
+// The encoding that the XML declaration names, if any.
 const xmlChar* DeclaredEncoding(xmlParserCtxtPtr parser) {
 #if LIBXML_VERSION >= 21400
   return xmlCtxtGetDeclaredEncoding(parser);
@@ -268,8 +267,7 @@ const xmlChar* DeclaredEncoding(xmlParserCtxtPtr parser) {
 }
 
 bool IsUtf8Name(std::string_view encoding) {
-  std::string lowered(encoding);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lowered = Utf8LowerCase(encoding);
   return lowered == "utf-8" || lowered == "utf8";
 }
 
@@ -384,6 +382,8 @@ class Reader : public SaxEvents {
   void KeepAttribute(Frame& frame, const xmlChar* const* attribute);
   void KeepStartTag(int namespaceCount, const xmlChar** namespaces, int attributeCount,
                     const xmlChar** attributes);
+  void KeepAsWritten(xmlParserCtxtPtr parser, int namespaceCount, const xmlChar** namespaces,
+                     int attributeCount, const xmlChar** attributes);
   void NoteRawStart(xmlParserCtxtPtr parser);
   bool KeepWrittenProlog(xmlParserCtxtPtr parser, std::string& prolog) const;
   std::string RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const;
@@ -580,15 +580,11 @@ TagForm& Reader::FormOf(Frame& frame) {
   return *frame.form;
 }
 
-// Children in the fields' order cost nothing; the first that departs from
-// it, or that no field holds, starts the record of their order with those
-// met so far.
+// Children in the fields' order cost nothing (StartChild tells them); the
+// first that departs from it, or that no field holds, starts the record of
+// their order with those met so far.
 void Reader::NoteChild(Frame& parent, ChildEntry::Kind kind, std::uint32_t index) {
   if (!parent.ordered) {
-    if (kind == ChildEntry::kField && index >= parent.lastField) {
-      parent.lastField = index;
-      return;
-    }
     parent.ordered = true;
     KeptContent& kept = Keep(parent);
     kept.ordered = true;
@@ -624,10 +620,7 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
   if (frames_.empty()) {
     StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
                          attributeCount, attributes);
-    if (options_.keepLayout) {
-      KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
-      NoteRawStart(parser);
-    }
+    if (options_.keepLayout) KeepAsWritten(parser, namespaceCount, namespaces, attributeCount, attributes);
     return;
   }
   Frame& parent = frames_.back();
@@ -638,18 +631,13 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     EndText(parent);
     StartChild(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                attributes);
-    if (options_.keepLayout) {
-      KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
-      NoteRawStart(parser);
-    }
+    if (options_.keepLayout) KeepAsWritten(parser, namespaceCount, namespaces, attributeCount, attributes);
   } else {
     StartMarkupInValue(parent, localName, prefix, uri, namespaceCount, namespaces,
                        attributeCount, attributes);
   }
 }
 
-// The content of a value that holds elements is kept as markup, and its
-// text, the value, gathered apart.
 // From here on, the value's content is kept as written, and its text
 // gathered apart: its text so far becomes markup.
 void Reader::KeepValueAsMarkup(Frame& value) {
@@ -664,6 +652,7 @@ void Reader::KeepValueAsMarkup(Frame& value) {
   inValueMarkup_ = true;
 }
 
+// The content of a value that holds elements is kept as markup.
 void Reader::StartMarkupInValue(Frame& value, Name localName, Name prefix, Name uri,
                                 int namespaceCount, const xmlChar** namespaces,
                                 int attributeCount, const xmlChar** attributes) {
@@ -745,6 +734,15 @@ void Reader::KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespa
     form.declarations.push_back({namespaces[0] ? std::string(View(namespaces[0])) : "",
                                  namespaces[1] ? std::string(View(namespaces[1])) : ""});
   }
+}
+
+// Kept layout: of the element just started, its start tag and its markup
+// as the document's bytes hold them.
+void Reader::KeepAsWritten(xmlParserCtxtPtr parser, int namespaceCount,
+                           const xmlChar** namespaces, int attributeCount,
+                           const xmlChar** attributes) {
+  KeepStartTag(namespaceCount, namespaces, attributeCount, attributes);
+  NoteRawStart(parser);
 }
 
 // Kept layout: the start tag of a struct or value as written, where the
@@ -1096,17 +1094,17 @@ void Reader::EndStruct(Frame& frame) {
     const bool markup = type.content->kind == FieldTable::kMarkup;
     const std::string_view content = std::string_view(text_).substr(frame.textStart);
     const bool present = markup ? !content.empty() : !IsBlankText(content);
+    if (present)
+      ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
     if (present && markup) {
       CapturedMarkup captured = TakeCapture(frame);
       const std::string selfContained = captured.SelfContained();
-      ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, selfContained);
       KeptContent& kept = Keep(frame);
       kept.markupRead = true;
       kept.markupHash = MarkupHash(selfContained);
       kept.markupInjections = std::move(captured.injections);
     } else if (present) {
-      ++counts_[frame.countStart + static_cast<std::size_t>(type.content - type.table->fields)];
       Store(*type.content, frame.object, content);
       if (frame.kept && options_.keepLayout) {
         // Written in its place among the children while it stays as read.
