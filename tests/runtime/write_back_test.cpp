@@ -2,7 +2,8 @@
 // documents whose expected text is written by hand from the README's rules
 // and XML's. The bindings are generated at build time from
 // binding_samples/plist.xml (a dict of key/value pairs, fields key, string,
-// integer) and article.xml (a body of p, tbl and note, and an xs:info).
+// integer), article.xml (a body of p, tbl and note, and an xs:info) and
+// stream.xml (values a and b, then records rec).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "ArticleBinding.h"
 #include "PlistBinding.h"
+#include "StreamBinding.h"
 #include "support/test_support.h"
 
 namespace {
@@ -444,6 +446,18 @@ TEST(WriteBackTest, RefusesMarkupThatIsNotWellFormed) {
     EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"article.xml"});
   }
 
+  // A reader would take a raw CR for a line feed.
+  article::Article withCr = article::ReadString(good);
+  withCr.body->note->markup = "a\r\nb";
+  try {
+    article::WriteString(withCr);
+    ADD_FAILURE() << "written";
+  } catch (const tessaform::WriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("/article/body/note: a CR in markup"),
+              std::string::npos)
+        << error.what();
+  }
+
   // Markup whose prefix is declared outside it, read unchanged, is written as read.
   const std::string leaning = Article(
       "  <body>\n    <note>a <m:b x=\"1\">b</m:b> <![CDATA[<c>]]> &amp;</note>\n  </body>\n");
@@ -467,6 +481,12 @@ TEST(WriteBackTest, KeepsWhatWasReadWhateverTheRead) {
       article::ReadEachString<article::Tbl>(values, [](const article::Tbl&) { return false; });
   EXPECT_EQ(article::WriteString(soFar),
             kDecl + "<article>\n  <body>\n    <p u=\"1\">one</p>\n  </body>\n</article>\n");
+  // The tags of values of two fields, read out of the fields' order.
+  const stream::Log log = stream::ReadEachString<stream::Rec>(
+      "<log><b u=\"2\">2</b><a u=\"1\">1</a><rec id=\"1\"/><rec id=\"2\"/></log>",
+      [](const stream::Rec&) { return false; });
+  EXPECT_EQ(stream::WriteString(log),
+            kDecl + "<log>\n  <b u=\"2\">2</b>\n  <a u=\"1\">1</a>\n</log>\n");
 
   ReadOptions layout;
   layout.keepLayout = true;
@@ -480,7 +500,7 @@ TEST(WriteBackTest, KeepsWhatWasReadWhateverTheRead) {
   }
 
   const std::string dtd = "<!DOCTYPE article [\n<!ATTLIST tbl border CDATA \"9\">\n]>\n";
-  const std::string body = "<article>\n  <body>\n    <tbl><row>1</row></tbl>\n  </body>\n</article>";
+  const std::string body = "<article>\n  <body>\n    <tbl ><row>1</row></tbl>\n  </body>\n</article>";
   const std::string given =
       "<article>\n  <body>\n    <tbl border=\"9\"><row>1</row></tbl>\n  </body>\n</article>\n";
   // The tag as written lacks what the DOCTYPE gives it; another encoding
@@ -490,4 +510,13 @@ TEST(WriteBackTest, KeepsWhatWasReadWhateverTheRead) {
   EXPECT_EQ(article::WriteString(article::ReadString(
                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + dtd + body, layout)),
             kDecl + given);
+
+  // A start tag that says something else is written in the writer's form.
+  const std::string laidOut =
+      "<article>\n  <body>\n    <tbl  border='1'><row>1</row></tbl>\n  </body>\n</article>\n";
+  article::Article changed = article::ReadString(laidOut, layout);
+  changed.body->tbl[0].border = 2;
+  EXPECT_EQ(article::WriteString(changed),
+            "<article>\n  <body>\n    <tbl border=\"2\"><row>1</row></tbl>\n  </body>\n"
+            "</article>\n");
 }
