@@ -143,12 +143,19 @@ struct ReadEnded {};
 // A struct's table with its names as the parser's dictionary holds them, so
 // that a name matches by its pointer.
 struct InternedType {
+  // What a field is looked up by: its names, and its kind.
+  struct Key {
+    Name localName;
+    Name uri;  // null for no namespace
+    FieldTable::Kind kind;
+  };
   const TypeTable* table = nullptr;
-  std::vector<Name> localNames;
-  std::vector<Name> uris;                 // null for no namespace
+  std::vector<Key> keys;
   std::vector<Name> prefixes;             // as the samples write them; null for none
   std::vector<InternedType*> fieldTypes;  // of struct elements, once met
   const FieldTable* content = nullptr;    // the kText or kMarkup field
+  bool holdsMarkup = false;               // `content` is a kMarkup field
+  bool requiresAttributes = false;
 };
 
 enum class FrameKind : std::uint8_t {
@@ -168,6 +175,8 @@ struct Frame {
   InternedType* type;       // of a struct
   const FieldTable* field;  // of a value, or the field a struct fills; null for the root
   void* object;             // the struct; for a value, the struct that holds it
+  // Of a string value: the string it fills, which its text goes to straight.
+  std::string* target;
   std::size_t textStart;    // where this element's text or markup begins in the buffer
   std::size_t contentStart;  // of markup, where what its start tag holds begins
   // Kept layout: of a kMarkup field or an unknown element, where it begins
@@ -194,19 +203,30 @@ struct Frame {
 
 constexpr std::size_t kNoRaw = static_cast<std::size_t>(-1);
 
+// A value element open in a struct, which needs no frame of its own while
+// it holds nothing but its text and its tag nothing that is kept: most
+// elements of most documents.
+struct OpenValue {
+  const FieldTable* field = nullptr;  // null while none is open
+  void* object;                       // the struct that holds it
+  std::string* target;                // as Frame::target
+  Name prefix;
+  Name localName;
+  std::size_t textStart;  // of a value that is not a string, in the buffer
+};
+
 // Content kept as written: that of a kMarkup field, or inside it.
 bool HoldsMarkup(const Frame& frame) {
   return frame.kind == FrameKind::kMarkupChild || frame.kind == FrameKind::kUnknown ||
          frame.kind == FrameKind::kValueMarkup ||
-         (frame.kind == FrameKind::kStruct && frame.type->content &&
-          frame.type->content->kind == FieldTable::kMarkup);
+         (frame.kind == FrameKind::kStruct && frame.type->holdsMarkup);
 }
 
 // Of the characters that libxml2 hands over, the bytes up to 0x20 are the
 // four of white space, as XML holds no other control characters: so text is
 // white space when no byte is above 0x20, which a word's bytes tell at once.
 // Indentation between elements runs through here.
-bool IsWhiteSpace(std::string_view text) {
+inline bool IsWhiteSpace(std::string_view text) {
   constexpr std::uint64_t kToHighBit = 0x5F5F5F5F5F5F5F5Full;  // 0x21 and above reach 0x80
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   const auto blankWord = [&](std::size_t at) {
@@ -322,6 +342,86 @@ std::string BytesOfFile(const void* source, std::size_t length) {
   return bytes;
 }
 
+// What the reader of a thread keeps from one document to the next, so that
+// the next finds its tables interned and its buffers grown. One read uses
+// it at a time; a read inside another's callback (a ReadEach's) gets one of
+// its own.
+struct ReaderMemory {
+  ReaderMemory() = default;
+  ReaderMemory(const ReaderMemory&) = delete;
+  ReaderMemory& operator=(const ReaderMemory&) = delete;
+  ~ReaderMemory() {
+    if (dict) xmlDictFree(dict);
+  }
+
+  // The types are interned in the parser's dictionary, which a parser kept
+  // for the next document keeps too; another parser's makes them anew. The
+  // reference keeps the names alive until the path of an error is built.
+  void UseDictionary(xmlDictPtr parserDict) {
+    if (parserDict == dict) return;
+    if (dict) xmlDictFree(dict);
+    dict = parserDict;
+    xmlDictReference(dict);
+    types.clear();
+    typeOf.clear();
+  }
+
+  // What a read left open when it failed, and buffers that a large
+  // document grew, go.
+  void Clear() {
+    constexpr std::size_t kKeptCapacity = 64 * 1024;
+    frames.clear();
+    counts.clear();
+    markupScope.clear();
+    injections.clear();
+    for (std::string* buffer : {&text, &valueText}) {
+      if (buffer->capacity() > kKeptCapacity) {
+        std::string().swap(*buffer);
+      } else {
+        buffer->clear();
+      }
+    }
+  }
+
+  xmlDictPtr dict = nullptr;
+  std::deque<InternedType> types;
+  std::unordered_map<const TypeTable*, InternedType*> typeOf;
+  std::vector<Frame> frames;
+  std::vector<std::size_t> counts;  // of each open struct, how often each field was met
+  // The text or markup of the open elements: of one value at a time, as no
+  // element that collects it holds another that does.
+  std::string text;
+  // The namespace declarations that the markup being read holds, as
+  // prefix ("" for the default) and URI, and those that it leans on from
+  // outside it, at their place in `text`.
+  std::vector<std::pair<std::string, std::string>> markupScope;
+  std::vector<Injection> injections;
+  // The text of a value whose content is kept as markup.
+  std::string valueText;
+  bool inUse = false;
+};
+
+// The thread's ReaderMemory while no other read uses it, else one of its own.
+class MemoryLease {
+ public:
+  MemoryLease() {
+    thread_local ReaderMemory cached;
+    if (cached.inUse) own_ = std::make_unique<ReaderMemory>();
+    memory_ = own_ ? own_.get() : &cached;
+    memory_->Clear();
+    memory_->inUse = true;
+  }
+  ~MemoryLease() { memory_->inUse = false; }
+  MemoryLease(const MemoryLease&) = delete;
+  MemoryLease& operator=(const MemoryLease&) = delete;
+
+  ReaderMemory& memory() const { return *memory_; }
+
+ private:
+  std::unique_ptr<ReaderMemory> own_;
+  ReaderMemory* memory_;
+};
+
 // The state of one read; libxml2's callbacks reach it through the parser's
 // _private. Errors are thrown inside it and stop the parser in Deliver.
 class Reader : public SaxEvents {
@@ -331,7 +431,14 @@ class Reader : public SaxEvents {
   Reader(const RootTable& root, void* object, const ReadOptions& options,
          const RecordStream* stream, std::size_t expectedBytes, BytesOfDocument bytesOf,
          const void* source)
-      : root_(root),
+      : memory_(lease_.memory()),
+        frames_(memory_.frames),
+        counts_(memory_.counts),
+        text_(memory_.text),
+        markupScope_(memory_.markupScope),
+        injections_(memory_.injections),
+        valueText_(memory_.valueText),
+        root_(root),
         rootObject_(object),
         options_(options),
         stream_(stream),
@@ -339,9 +446,6 @@ class Reader : public SaxEvents {
         bytesOf_(bytesOf),
         source_(source) {
     if (options_.report) *options_.report = ReadReport{};
-  }
-  ~Reader() {
-    if (dict_) xmlDictFree(dict_);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -399,6 +503,12 @@ class Reader : public SaxEvents {
   void Characters(std::string_view text, bool isCdata);
   void KeepText(Frame& frame, std::string_view text, bool isCdata);
   bool MixesCdata(const Frame& value, bool isCdata) const;
+  void AppendToValue(std::string* target, std::string_view text);
+  bool OpenPlainValue(const FieldTable& field, void* object, Name localName, Name prefix);
+  void EndOpenValue();
+  void GiveOpenValueAFrame();
+  bool HasText(const Frame& frame) const;
+  std::string_view ValueText(const Frame& value) const;
   void EndText(Frame& frame);
   void MarkupExtra(std::string_view open, std::string_view text, std::string_view close);
   void AppendInMarkup(std::string_view text, bool inAttribute);
@@ -425,6 +535,14 @@ class Reader : public SaxEvents {
   std::string Path() const;
   std::string OptionPath() const;
 
+  const MemoryLease lease_;
+  ReaderMemory& memory_;
+  std::vector<Frame>& frames_;
+  std::vector<std::size_t>& counts_;
+  std::string& text_;
+  std::vector<std::pair<std::string, std::string>>& markupScope_;
+  std::vector<Injection>& injections_;
+  std::string& valueText_;
   const RootTable& root_;
   void* rootObject_;
   const ReadOptions options_;
@@ -432,19 +550,6 @@ class Reader : public SaxEvents {
   const std::size_t expectedBytes_;
   const BytesOfDocument bytesOf_;
   const void* const source_;
-  xmlDictPtr dict_ = nullptr;  // kept until the path of an error is built
-  std::deque<InternedType> types_;
-  std::unordered_map<const TypeTable*, InternedType*> typeOf_;
-  std::vector<Frame> frames_;
-  std::vector<std::size_t> counts_;  // of each open struct, how often each field was met
-  // The text or markup of the open elements: of one value at a time, as no
-  // element that collects it holds another that does.
-  std::string text_;
-  // The namespace declarations that the markup being read holds, as
-  // prefix ("" for the default) and URI, and those that it leans on from
-  // outside it, at their place in text_.
-  std::vector<std::pair<std::string, std::string>> markupScope_;
-  std::vector<Injection> injections_;
   // With the layout: the comments and instructions before the document
   // element, and whether it has ended.
   std::string prolog_;
@@ -458,9 +563,9 @@ class Reader : public SaxEvents {
   // With the layout: libxml2's offsets are those of the document's bytes,
   // as in a document of UTF-8, so that markup is kept as written.
   bool rawBytes_ = false;
-  // The markup being read is that of a value, whose text is gathered here.
+  // The markup being read is that of a value, whose text is gathered in valueText_.
   bool inValueMarkup_ = false;
-  std::string valueText_;
+  OpenValue value_;
 };
 
 const xmlSAXHandler& Reader::Handler() {
@@ -507,7 +612,7 @@ const xmlSAXHandler& Reader::Handler() {
 
 Name Reader::Lookup(const char* name) {
   if (!*name) return nullptr;
-  Name interned = xmlDictLookup(dict_, reinterpret_cast<Name>(name), -1);
+  Name interned = xmlDictLookup(memory_.dict, reinterpret_cast<Name>(name), -1);
   if (!interned) throw std::bad_alloc();
   return interned;
 }
@@ -517,42 +622,45 @@ Name Reader::PrefixOf(const char* written) {
   const char* colon = std::strchr(written, ':');
   if (!colon) return nullptr;
   Name interned =
-      xmlDictLookup(dict_, reinterpret_cast<Name>(written), static_cast<int>(colon - written));
+      xmlDictLookup(memory_.dict, reinterpret_cast<Name>(written), static_cast<int>(colon - written));
   if (!interned) throw std::bad_alloc();
   return interned;
 }
 
 InternedType* Reader::Intern(const TypeTable* table) {
-  InternedType*& known = typeOf_[table];
+  InternedType*& known = memory_.typeOf[table];
   if (known) return known;
-  InternedType& type = types_.emplace_back();
+  InternedType& type = memory_.types.emplace_back();
   known = &type;
   type.table = table;
   type.fieldTypes.resize(table->fieldCount, nullptr);
   for (std::size_t i = 0; i < table->fieldCount; ++i) {
     const FieldTable& field = table->fields[i];
-    type.localNames.push_back(Lookup(field.localName));
-    type.uris.push_back(Lookup(field.uri));
+    type.keys.push_back({Lookup(field.localName), Lookup(field.uri), field.kind});
     type.prefixes.push_back(PrefixOf(field.written));
     if (field.kind == FieldTable::kText || field.kind == FieldTable::kMarkup) type.content = &field;
+    if (field.kind == FieldTable::kAttribute && field.required) type.requiresAttributes = true;
   }
+  type.holdsMarkup = type.content && type.content->kind == FieldTable::kMarkup;
   return &type;
 }
 
-// Scans from the field matched last, as elements mostly come in the order
-// of the fields and a repeated one comes again.
+// Scans from the field after the one matched last, as elements mostly come
+// in the order of the fields, then from that one, as a repeated one comes
+// again. Names are the dictionary's, so a pointer tells each; a namespace
+// URI that libxml2 did not take from its dictionary is compared as text.
 std::size_t Reader::FindField(Frame& frame, FieldTable::Kind kind, Name localName, Name uri) const {
-  const InternedType& type = *frame.type;
-  const std::size_t count = type.localNames.size();
-  for (std::size_t step = 0, i = frame.cursor; step < count; ++step) {
-    if (type.localNames[i] == localName && type.table->fields[i].kind == kind) {
-      const Name want = type.uris[i];
-      if (want == uri || (want && uri && std::strcmp(View(want).data(), View(uri).data()) == 0)) {
-        frame.cursor = i;
-        return i;
-      }
-    }
+  const std::vector<InternedType::Key>& keys = frame.type->keys;
+  const std::size_t count = keys.size();
+  std::size_t i = frame.cursor;
+  for (std::size_t step = 0; step < count; ++step) {
     i = i + 1 == count ? 0 : i + 1;
+    const InternedType::Key& key = keys[i];
+    if (key.localName != localName || key.kind != kind) continue;
+    if (key.uri == uri || (key.uri && uri && std::strcmp(View(key.uri).data(), View(uri).data()) == 0)) {
+      frame.cursor = i;
+      return i;
+    }
   }
   return count;
 }
@@ -617,6 +725,7 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     tagStart_ = tag.data();
     rawTag_ = defaultedAttributes_ == 0 ? tag : std::string_view();
   }
+  if (value_.field) GiveOpenValueAFrame();  // it holds an element
   if (frames_.empty()) {
     StartDocumentElement(parser, localName, prefix, uri, namespaceCount, namespaces,
                          attributeCount, attributes);
@@ -624,14 +733,14 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
     return;
   }
   Frame& parent = frames_.back();
-  if (HoldsMarkup(parent)) {
-    StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount,
-                     attributes, FrameKind::kMarkupChild);
-  } else if (parent.kind == FrameKind::kStruct) {
+  if (parent.kind == FrameKind::kStruct && !parent.type->holdsMarkup) {
     EndText(parent);
     StartChild(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                attributes);
     if (options_.keepLayout) KeepAsWritten(parser, namespaceCount, namespaces, attributeCount, attributes);
+  } else if (HoldsMarkup(parent)) {
+    StartMarkupChild(localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                     attributes, FrameKind::kMarkupChild);
   } else {
     StartMarkupInValue(parent, localName, prefix, uri, namespaceCount, namespaces,
                        attributeCount, attributes);
@@ -641,8 +750,12 @@ void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name ur
 // From here on, the value's content is kept as written, and its text
 // gathered apart: its text so far becomes markup.
 void Reader::KeepValueAsMarkup(Frame& value) {
-  valueText_.assign(text_, value.textStart, std::string::npos);
-  text_.resize(value.textStart);
+  valueText_.assign(ValueText(value));
+  if (value.target) {
+    value.target->clear();
+  } else {
+    text_.resize(value.textStart);
+  }
   if (value.cdata == 1) {
     ((text_ += "<![CDATA[") += valueText_) += "]]>";
   } else {
@@ -674,8 +787,7 @@ std::string Namespaced(const char* localName, const char* uri) {
 void Reader::StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
                                   int namespaceCount, const xmlChar** namespaces,
                                   int attributeCount, const xmlChar** attributes) {
-  dict_ = parser->dict;
-  xmlDictReference(dict_);
+  memory_.UseDictionary(parser->dict);
   const char* foundUri = uri ? View(uri).data() : "";
   PushStruct(localName, prefix, nullptr, Intern(root_.type), rootObject_);
   if (std::strcmp(View(localName).data(), root_.localName) != 0 ||
@@ -807,7 +919,7 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
                         const xmlChar** namespaces, int attributeCount,
                         const xmlChar** attributes) {
   const std::size_t index = FindField(parent, FieldTable::kElement, localName, uri);
-  if (index == parent.type->localNames.size()) {
+  if (index == parent.type->keys.size()) {
     StartUnknown(parent, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                  attributes);
     return;
@@ -826,8 +938,13 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
   const Name expectedPrefix = parent.type->prefixes[index];
   if (field.type) {
     PushStruct(localName, prefix, &field, type, field.slot(parent.object));
+  } else if (!again && prefix == expectedPrefix && namespaceCount == 0 && attributeCount == 0 &&
+             OpenPlainValue(field, parent.object, localName, prefix)) {
+    return;
   } else {
     Push(localName, prefix, FrameKind::kValue, &field, parent.object);
+    if (field.valueType == ValueType::kString)
+      frames_.back().target = static_cast<std::string*>(field.slot(parent.object));
   }
   if (again)
     throw Error("element <" + std::string(View(localName)) + "> appears more than once" +
@@ -858,16 +975,17 @@ void Reader::PushStruct(Name localName, Name prefix, const FieldTable* field, In
   Push(localName, prefix, FrameKind::kStruct, field, object);
   Frame& frame = frames_.back();
   frame.type = type;
+  frame.cursor = type->keys.size() - 1;  // so that the first field is tried first
   frame.start = Where();
-  counts_.resize(frame.countStart + type->localNames.size(), 0);
+  counts_.resize(frame.countStart + type->keys.size(), 0);
   if (options_.keepLayout) frame.ordered = Keep(frame).ordered = true;
 }
 
 void Reader::Push(Name localName, Name prefix, FrameKind kind, const FieldTable* field,
                   void* object) {
-  frames_.push_back({prefix, localName, kind, nullptr, field, object, text_.size(), text_.size(),
-                     kNoRaw, counts_.size(), 0, markupScope_.size(), injections_.size(), 0, nullptr, nullptr, false,
-                     false, 0, TextPosition{}});
+  frames_.push_back({prefix, localName, kind, nullptr, field, object, nullptr, text_.size(),
+                     text_.size(), kNoRaw, counts_.size(), 0, markupScope_.size(),
+                     injections_.size(), 0, nullptr, nullptr, false, false, 0, TextPosition{}});
 }
 
 // Before a list grows past `size`: when it holds a power of two of at least
@@ -898,7 +1016,7 @@ void Reader::ReadAttributes(Frame& frame, int count, const xmlChar** attributes)
         frame.kind == FrameKind::kStruct
             ? FindField(frame, FieldTable::kAttribute, attributes[0], attributes[2])
             : 0;
-    if (frame.kind != FrameKind::kStruct || index == frame.type->localNames.size()) {
+    if (frame.kind != FrameKind::kStruct || index == frame.type->keys.size()) {
       KeepAttribute(frame, attributes);
       continue;
     }
@@ -998,6 +1116,10 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
 }
 
 void Reader::End(xmlParserCtxtPtr parser) {
+  if (value_.field) {
+    EndOpenValue();
+    return;
+  }
   Frame& frame = frames_.back();
   switch (frame.kind) {
     case FrameKind::kStruct:
@@ -1043,7 +1165,7 @@ void Reader::CloseInMarkup(const Frame& frame, xmlParserCtxtPtr parser) {
 // Kept layout: an element without content as the document wrote it, where
 // the writer would write it otherwise.
 void Reader::KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser) {
-  const bool hasContent = text_.size() > frame.textStart ||
+  const bool hasContent = HasText(frame) ||
                           (frame.kept && !frame.kept->order.empty());
   if (hasContent) return;
   const bool selfClosing = EndedAsEmptyTag(parser);
@@ -1054,7 +1176,11 @@ void Reader::KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser) {
 
 void Reader::EndMarkupInValue(Frame& value) {
   CapturedMarkup markup = TakeCapture(value);
-  Store(*value.field, value.object, valueText_);
+  if (value.target) {
+    *value.target = valueText_;
+  } else {
+    Store(*value.field, value.object, valueText_);
+  }
   TagForm& form = FormOf(value);
   form.holdsMarkup = true;
   form.valueHash = MarkupHash(valueText_);
@@ -1163,6 +1289,7 @@ void Reader::ForgetHandedOver(KeptContent& parent) const {
 // Right after the attributes, so that the error points at the start tag
 // that lacks one.
 void Reader::CheckRequiredAttributes(const Frame& frame) const {
+  if (!frame.type->requiresAttributes) return;
   const TypeTable& table = *frame.type->table;
   for (std::size_t i = 0; i < table.fieldCount; ++i) {
     const FieldTable& field = table.fields[i];
@@ -1173,16 +1300,49 @@ void Reader::CheckRequiredAttributes(const Frame& frame) const {
   }
 }
 
+// Without the layout, a value whose tag keeps nothing is read without a
+// frame.
+bool Reader::OpenPlainValue(const FieldTable& field, void* object, Name localName, Name prefix) {
+  if (options_.keepLayout) return false;
+  std::string* target = field.valueType == ValueType::kString
+                            ? static_cast<std::string*>(field.slot(object))
+                            : nullptr;
+  value_ = {&field, object, target, prefix, localName, text_.size()};
+  return true;
+}
+
+void Reader::EndOpenValue() {
+  if (!value_.target) {
+    Store(*value_.field, value_.object, std::string_view(text_).substr(value_.textStart));
+    text_.resize(value_.textStart);
+  }
+  value_.field = nullptr;
+}
+
+// The value holds more than text: it is read as any other element then.
+void Reader::GiveOpenValueAFrame() {
+  const OpenValue value = value_;
+  value_.field = nullptr;
+  Push(value.localName, value.prefix, FrameKind::kValue, value.field, value.object);
+  Frame& frame = frames_.back();
+  frame.target = value.target;
+  frame.textStart = frame.contentStart = value.textStart;
+}
+
+// A string value holds its text already.
 void Reader::EndValue(const Frame& frame) {
-  Store(*frame.field, frame.object, std::string_view(text_).substr(frame.textStart));
+  if (!frame.target) Store(*frame.field, frame.object, std::string_view(text_).substr(frame.textStart));
 }
 
 void Reader::Pop() {
   const Frame& frame = frames_.back();
-  if (frame.kind != FrameKind::kMarkupChild) text_.resize(frame.textStart);
+  // Most elements leave these as they found them.
+  if (frame.kind != FrameKind::kMarkupChild && text_.size() != frame.textStart)
+    text_.resize(frame.textStart);
   counts_.resize(frame.countStart);
-  markupScope_.resize(frame.scopeStart);
-  if (frame.kind != FrameKind::kMarkupChild) injections_.resize(frame.injectionStart);
+  if (markupScope_.size() != frame.scopeStart) markupScope_.resize(frame.scopeStart);
+  if (frame.kind != FrameKind::kMarkupChild && injections_.size() != frame.injectionStart)
+    injections_.resize(frame.injectionStart);
   frames_.pop_back();
 }
 
@@ -1200,8 +1360,21 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
 }
 
 void Reader::Characters(std::string_view text, bool isCdata) {
+  if (value_.field) {
+    AppendToValue(value_.target, text);
+    return;
+  }
   if (frames_.empty()) return;
   Frame& frame = frames_.back();
+  if (!options_.keepLayout) {
+    if (frame.kind == FrameKind::kValue) {
+      AppendToValue(frame.target, text);
+      return;
+    }
+    if (frame.kind == FrameKind::kStruct && !frame.inText && !frame.type->content &&
+        IsWhiteSpace(text))
+      return;  // indentation
+  }
   const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
   if (HoldsMarkup(frame)) {
     if (isCdata) {
@@ -1215,7 +1388,11 @@ void Reader::Characters(std::string_view text, bool isCdata) {
     KeepValueAsMarkup(frame);
     Characters(text, isCdata);
     return;
-  } else if (frame.kind == FrameKind::kValue || content) {
+  } else if (frame.kind == FrameKind::kValue) {
+    AppendToValue(frame.target, text);
+    frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
+    return;
+  } else if (content) {
     text_ += text;
     if (options_.keepLayout) {
       frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
@@ -1223,7 +1400,6 @@ void Reader::Characters(std::string_view text, bool isCdata) {
       if (content) KeepText(frame, text, isCdata);
     }
   } else if (frame.kind == FrameKind::kStruct) {
-    if (!frame.inText && !options_.keepLayout && IsWhiteSpace(text)) return;  // indentation
     KeepText(frame, text, isCdata);
     return;
   }
@@ -1233,8 +1409,29 @@ void Reader::Characters(std::string_view text, bool isCdata) {
 // Whether a value's text is no longer all text or one CDATA section: each
 // section comes whole, in one call.
 bool Reader::MixesCdata(const Frame& value, bool isCdata) const {
-  const bool textBefore = text_.size() > value.textStart;
-  return textBefore && (isCdata || value.cdata == 1);
+  return HasText(value) && (isCdata || value.cdata == 1);
+}
+
+// A string value's text goes to its string: taken whole, it is allocated
+// at its size, as it mostly comes in one piece.
+void Reader::AppendToValue(std::string* target, std::string_view text) {
+  std::string& gathered = target ? *target : text_;
+  if (target && gathered.empty()) {
+    gathered = std::string(text);
+  } else {
+    gathered += text;
+  }
+  BoundText(gathered.size());
+}
+
+bool Reader::HasText(const Frame& frame) const {
+  return frame.target ? !frame.target->empty() : text_.size() > frame.textStart;
+}
+
+// What a value's text is so far.
+std::string_view Reader::ValueText(const Frame& value) const {
+  return value.target ? std::string_view(*value.target)
+                      : std::string_view(text_).substr(value.textStart);
 }
 
 // Text beside a struct's fields is no field's: kept in its place, or
@@ -1276,6 +1473,7 @@ void Reader::AppendInMarkup(std::string_view text, bool inAttribute) {
 // Comments and instructions are kept in markup, and with the layout
 // wherever they stand.
 void Reader::MarkupExtra(std::string_view open, std::string_view text, std::string_view close) {
+  if (value_.field && options_.keepLayout) GiveOpenValueAFrame();
   if (!frames_.empty() && HoldsMarkup(frames_.back())) {
     ((text_ += open) += text) += close;
     BoundText(text_.size());
@@ -1308,6 +1506,11 @@ std::string Reader::Path() const {
     if (frame.prefix) (path += View(frame.prefix)) += ':';
     path += View(frame.localName);
   }
+  if (value_.field) {
+    path += '/';
+    if (value_.prefix) (path += View(value_.prefix)) += ':';
+    path += View(value_.localName);
+  }
   return path;
 }
 
@@ -1315,6 +1518,7 @@ std::string Reader::Path() const {
 std::string Reader::OptionPath() const {
   std::string path;
   for (const Frame& frame : frames_) (path += '/') += View(frame.localName);
+  if (value_.field) (path += '/') += View(value_.localName);
   return path;
 }
 

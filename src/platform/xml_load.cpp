@@ -374,6 +374,10 @@ class FileInput {
       openError_ = S_ISDIR(status.st_mode) ? EISDIR : errno;
       close(fd_);
       fd_ = -1;
+    } else if (S_ISREG(status.st_mode)) {
+      // A small file in a block of its size, which malloc keeps at hand.
+      const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
+      blockSize_ = std::clamp(size, kSmallestBlock, kBlock);
     }
   }
   ~FileInput() {
@@ -392,6 +396,7 @@ class FileInput {
 
  private:
   static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kSmallestBlock = 4096;
 
   int Take(char* buffer, std::size_t length) {
     if (next_ == end_) {
@@ -406,10 +411,10 @@ class FileInput {
 
   // The bytes read into the block: 0 at the end of the file, -1 on failure.
   int Refill() {
-    if (!block_) block_.reset(new char[kBlock]);
+    if (!block_) block_.reset(new char[blockSize_]);
     ssize_t got;
     do {
-      got = read(fd_, block_.get(), kBlock);
+      got = read(fd_, block_.get(), blockSize_);
     } while (got < 0 && errno == EINTR);
     next_ = 0;
     end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -418,6 +423,7 @@ class FileInput {
 
   int fd_;
   int openError_ = 0;
+  std::size_t blockSize_ = kBlock;
   std::unique_ptr<char[]> block_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -431,12 +437,49 @@ xmlDocPtr ReadInput(xmlParserCtxtPtr parser, FileInput& file, const std::string&
 
 using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
 
-// Once libxml2 is set up, and after the thread's error handlers are ours.
-ParserPtr NewParser() {
-  ParserPtr parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
-  if (!parser) throw std::bad_alloc();
-  return parser;
-}
+// A parser with the callbacks that it was made with.
+struct KeptParser {
+  ParserPtr parser{nullptr, xmlFreeParserCtxt};
+  xmlSAXHandler callbacks{};
+  bool inUse = false;
+};
+
+// The parser of a read. A stream that keeps nothing of libxml2's takes the
+// one that the thread kept from its last such read, which libxml2 resets
+// for the next document instead of making one anew, unless a read on this
+// thread (a reader's callback reading another document) uses it. It is kept
+// again after a read that went through, while its name dictionary, which a
+// reset keeps, stays small. A tree's load, one a run, makes its own.
+class ParserLease {
+ public:
+  // Once libxml2 is set up, and after the thread's error handlers are ours.
+  explicit ParserLease(bool kept) {
+    thread_local KeptParser threadParser;
+    lease_ = kept && !threadParser.inUse ? &threadParser : &own_;
+    if (!lease_->parser) {
+      lease_->parser.reset(xmlNewParserCtxt());
+      if (!lease_->parser) throw std::bad_alloc();
+      lease_->callbacks = *lease_->parser->sax;
+    }
+    *lease_->parser->sax = lease_->callbacks;  // a load's own replace some
+    lease_->inUse = true;
+  }
+  ~ParserLease() {
+    constexpr int kMostKeptNames = 20000;
+    lease_->inUse = false;
+    if (!keep_ || xmlDictSize(lease_->parser->dict) > kMostKeptNames) lease_->parser.reset();
+  }
+  ParserLease(const ParserLease&) = delete;
+  ParserLease& operator=(const ParserLease&) = delete;
+
+  xmlParserCtxtPtr get() const { return lease_->parser.get(); }
+  void KeepForNextRead() { keep_ = true; }
+
+ private:
+  KeptParser own_;
+  KeptParser* lease_;
+  bool keep_ = false;
+};
 
 // Entities are expanded and the network is never used, as for the DOM.
 constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
@@ -448,19 +491,23 @@ constexpr int kStreamOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 // DTD; it goes to `dtd`.
 template <class Read>
 bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& failure,
-            Tree& dtd) {
+            Tree& dtd, bool keptParser) {
   InitLibxml();
 #if LIBXML_VERSION < 21300
   const ThreadErrorScope errors;
 #endif
-  const ParserPtr parser = NewParser();
+  ParserLease lease(keptParser);
+  const xmlParserCtxtPtr parser = lease.get();
   UseContentCallbacks(parser->sax, content);
   parser->_private = user;
-  const LoadScope load(parser.get());
-  dtd = Tree(read(parser.get(), kStreamOptions | ProtectingOptions()), xmlFreeDoc);
+  const LoadScope load(parser);
+  dtd = Tree(read(parser, kStreamOptions | ProtectingOptions()), xmlFreeDoc);
   if (load.OutOfMemory()) throw std::bad_alloc();
   if (parser->errNo == XML_ERR_USER_STOP) return false;
-  if (!load.Failed() && parser->wellFormed) return true;
+  if (!load.Failed() && parser->wellFormed) {
+    lease.KeepForNextRead();
+    return true;
+  }
   failure = load.Failure();
   if (failure.message.empty())
     failure = {parser->input ? parser->input->line : 0, 0, "not well-formed"};
@@ -469,10 +516,12 @@ bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& 
 
 }  // namespace
 
+namespace {
+
 // Opens the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
-bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
-                StreamFailure& failure, Tree& dtd) {
+bool ReadFileStream(const std::string& path, const xmlSAXHandler& content, void* user,
+                    StreamFailure& failure, Tree& dtd, bool keptParser) {
   FileInput file(path);
   if (!file.IsOpen()) {
     failure = {0, 0, std::strerror(file.OpenError())};
@@ -480,11 +529,11 @@ bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* use
   }
   return Stream(
       [&](xmlParserCtxtPtr parser, int all) { return ReadInput(parser, file, path, all); }, content,
-      user, failure, dtd);
+      user, failure, dtd, keptParser);
 }
 
-bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
-                StreamFailure& failure, Tree& dtd) {
+bool ReadTextStream(std::string_view xml, const xmlSAXHandler& content, void* user,
+                    StreamFailure& failure, Tree& dtd, bool keptParser) {
   if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     failure = {0, 0, "the text is too long"};
     return false;
@@ -494,7 +543,19 @@ bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
         return xmlCtxtReadMemory(parser, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                  all);
       },
-      content, user, failure, dtd);
+      content, user, failure, dtd, keptParser);
+}
+
+}  // namespace
+
+bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure, Tree& dtd) {
+  return ReadFileStream(path, content, user, failure, dtd, false);
+}
+
+bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
+                StreamFailure& failure, Tree& dtd) {
+  return ReadTextStream(xml, content, user, failure, dtd, false);
 }
 
 unsigned long ConsumedBytes(xmlParserCtxtPtr parser) {
@@ -544,11 +605,11 @@ void SaxEvents::Stop(xmlParserCtxtPtr parser) {
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure) {
   Tree dtd;
-  return StreamFile(path, content, user, failure, dtd);
+  return ReadFileStream(path, content, user, failure, dtd, true);
 }
 
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure) {
   Tree dtd;
-  return StreamText(xml, content, user, failure, dtd);
+  return ReadTextStream(xml, content, user, failure, dtd, true);
 }
