@@ -202,6 +202,7 @@ struct Frame {
 };
 
 constexpr std::size_t kNoRaw = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
 // A value element open in a struct, which needs no frame of its own while
 // it holds nothing but its text and its tag nothing that is kept: most
@@ -432,12 +433,6 @@ class Reader : public SaxEvents {
          const RecordStream* stream, std::size_t expectedBytes, BytesOfDocument bytesOf,
          const void* source)
       : memory_(lease_.memory()),
-        frames_(memory_.frames),
-        counts_(memory_.counts),
-        text_(memory_.text),
-        markupScope_(memory_.markupScope),
-        injections_(memory_.injections),
-        valueText_(memory_.valueText),
         root_(root),
         rootObject_(object),
         options_(options),
@@ -446,11 +441,21 @@ class Reader : public SaxEvents {
         bytesOf_(bytesOf),
         source_(source) {
     if (options_.report) *options_.report = ReadReport{};
+    SwapBuffers();
   }
+  ~Reader() { SwapBuffers(); }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
   static const xmlSAXHandler& Handler();
+  void SwapBuffers() {
+    frames_.swap(memory_.frames);
+    counts_.swap(memory_.counts);
+    text_.swap(memory_.text);
+    markupScope_.swap(memory_.markupScope);
+    injections_.swap(memory_.injections);
+    valueText_.swap(memory_.valueText);
+  }
   // After the parse: throws what stopped it, or what libxml2 found.
   void Finish(bool complete, const StreamFailure& failure, const std::string& source) const;
 
@@ -460,6 +465,13 @@ class Reader : public SaxEvents {
     SaxEvents::Deliver<Reader>(context, event);
   }
 
+  bool StartPlainValue(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri);
+  static std::size_t NextField(Frame& frame, Name localName, Name uri);
+  // Any other element; out of line, so that the callback stays small.
+  [[gnu::noinline]] static void StartElement(void* context, Name localName, Name prefix, Name uri,
+                                             int namespaceCount, const xmlChar** namespaces,
+                                             int attributeCount, int defaulted,
+                                             const xmlChar** attributes);
   void Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri, int namespaceCount,
              const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
   void StartDocumentElement(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
@@ -537,12 +549,14 @@ class Reader : public SaxEvents {
 
   const MemoryLease lease_;
   ReaderMemory& memory_;
-  std::vector<Frame>& frames_;
-  std::vector<std::size_t>& counts_;
-  std::string& text_;
-  std::vector<std::pair<std::string, std::string>>& markupScope_;
-  std::vector<Injection>& injections_;
-  std::string& valueText_;
+  // The memory's buffers, held here while the read lasts, where they are
+  // one step nearer.
+  std::vector<Frame> frames_;
+  std::vector<std::size_t> counts_;
+  std::string text_;
+  std::vector<std::pair<std::string, std::string>> markupScope_;
+  std::vector<Injection> injections_;
+  std::string valueText_;
   const RootTable& root_;
   void* rootObject_;
   const ReadOptions options_;
@@ -574,12 +588,15 @@ const xmlSAXHandler& Reader::Handler() {
     h.startElementNs = [](void* c, Name localName, Name prefix, Name uri, int namespaceCount,
                           const xmlChar** namespaces, int attributeCount, int defaulted,
                           const xmlChar** attributes) {
-      Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
-        r.CountEntityOutput(parser, 0);
-        r.defaultedAttributes_ = defaulted;
-        r.Start(parser, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
-                attributes);
-      });
+      bool read = false;
+      if (namespaceCount == 0 && attributeCount == 0) {
+        Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
+          read = r.StartPlainValue(parser, localName, prefix, uri);
+        });
+      }
+      if (!read)
+        StartElement(c, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                     defaulted, attributes);
     };
     h.endElementNs = [](void* c, Name, Name, Name) {
       Deliver(c, [](Reader& r, xmlParserCtxtPtr parser) { r.End(parser); });
@@ -714,6 +731,59 @@ void Reader::NoteUnknown(std::size_t ReadReport::*count, const std::string& path
     report->firstPath = path;
   }
   ++(report->*count);
+}
+
+// The element that most documents are mostly made of, read at the cost of
+// a few comparisons: without the layout, a value whose tag holds neither a
+// declaration nor an attribute and writes its field's prefix, the next of
+// its struct's fields in their order or the same again in a list. False,
+// with nothing done, for any other element.
+// The element field after the one matched last, or that one again, when it
+// is the one named: FindField's first two tries, as cheap as a switch.
+std::size_t Reader::NextField(Frame& frame, Name localName, Name uri) {
+  const std::vector<InternedType::Key>& keys = frame.type->keys;
+  if (keys.empty()) return kNoField;
+  std::size_t next = frame.cursor + 1;
+  if (next == keys.size()) next = 0;
+  for (const std::size_t index : {next, frame.cursor}) {
+    const InternedType::Key& key = keys[index];
+    if (key.localName == localName && key.uri == uri && key.kind == FieldTable::kElement) {
+      frame.cursor = index;
+      return index;
+    }
+  }
+  return kNoField;
+}
+
+bool Reader::StartPlainValue(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri) {
+  if (parser != DocumentParser() || options_.keepLayout || value_.field || frames_.empty())
+    return false;
+  Frame& parent = frames_.back();
+  if (parent.kind != FrameKind::kStruct || parent.inText || parent.ordered ||
+      parent.type->holdsMarkup)
+    return false;
+  const InternedType& type = *parent.type;
+  const std::size_t index = NextField(parent, localName, uri);
+  if (index == kNoField || index < parent.lastField || type.prefixes[index] != prefix)
+    return false;
+  const FieldTable& field = type.table->fields[index];
+  std::size_t& count = counts_[parent.countStart + index];
+  if (field.type || (count && !field.repeated)) return false;
+  if (field.makeRoom) MakeRoom(field, parent.object, count);
+  ++count;
+  parent.lastField = static_cast<std::uint32_t>(index);
+  return OpenPlainValue(field, parent.object, localName, prefix);
+}
+
+void Reader::StartElement(void* context, Name localName, Name prefix, Name uri,
+                          int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                          int defaulted, const xmlChar** attributes) {
+  Deliver(context, [&](Reader& r, xmlParserCtxtPtr parser) {
+    r.CountEntityOutput(parser, 0);
+    r.defaultedAttributes_ = defaulted;
+    r.Start(parser, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+            attributes);
+  });
 }
 
 void Reader::Start(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
