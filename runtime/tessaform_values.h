@@ -86,9 +86,28 @@ inline ValueFault ReadBool(std::string_view text, bool& value) {
   return ValueFault::kNotOfType;
 }
 
+// Of a text of at most 18 digits after an optional '-', which no int64
+// overflows: its value, when it is written as ReadInt64 wants it. False
+// for any other text, which from_chars then reads.
+inline bool ReadShortInt64(std::string_view text, std::int64_t& value) {
+  constexpr std::size_t kMostDigits = 18;
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > kMostDigits || (digits[0] == '0' && text.size() > 1))
+    return false;
+  std::int64_t magnitude = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // A decimal integer written one way only: no sign but '-', no leading zero,
 // no "-0", no space.
 inline ValueFault ReadInt64(std::string_view text, std::int64_t& value) {
+  if (ReadShortInt64(text, value)) return ValueFault::kNone;
   const char* end = text.data() + text.size();
   const auto [stop, problem] = std::from_chars(text.data(), end, value);
   const std::string_view digits = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
@@ -181,8 +200,48 @@ inline bool IsShortestForm(std::string_view text, double value) {
   return WrittenText(buffer, value) == text;
 }
 
+// Of the most common decimal, up to 15 digits with one point between them
+// and an optional '-' ("-63522.16", "7", "0.5"): its value, the quotient
+// of its digits and a power of ten, both exact in a double, so that one
+// rounding gives what from_chars gives; and whether it is the shortest
+// form. False for any other text, which the general rules then read.
+inline bool ReadPlainDecimal(std::string_view text, double& value, bool& shortest) {
+  constexpr int kMostDigits = 15;
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !text.empty() && text[0] == '-';
+  const char* at = text.data() + (negative ? 1 : 0);
+  const char* const end = text.data() + text.size();
+  const char* point = nullptr;
+  std::uint64_t digits = 0;
+  int count = 0;
+  for (const char* c = at; c != end; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
+      if (++count > kMostDigits) return false;
+    } else if (*c == '.' && !point) {
+      point = c;
+    } else {
+      return false;
+    }
+  }
+  const char* const integerEnd = point ? point : end;
+  const std::ptrdiff_t integerDigits = integerEnd - at;
+  if (integerDigits == 0 || (*at == '0' && integerDigits > 1)) return false;
+  const std::ptrdiff_t fractionDigits = point ? end - point - 1 : 0;
+  value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+  if (negative) value = -value;
+  shortest = *at != '0' && fractionDigits > 0 && end[-1] != '0';
+  return true;
+}
+
 // As the double one, keeping the text where the writer would not give it back.
 inline ValueFault ReadDecimal(std::string_view text, Decimal& value) {
+  bool shortest = false;
+  if (ReadPlainDecimal(text, value.value_, shortest)) {
+    value.spelling_ = shortest || IsShortestForm(text, value.value_) ? nullptr : Decimal::Copy(text);
+    return ValueFault::kNone;
+  }
   const ValueFault fault = ReadDecimal(text, value.value_);
   if (fault != ValueFault::kNone) return fault;
   value.spelling_ = IsShortestForm(text, value.value_) ? nullptr : Decimal::Copy(text);

@@ -172,3 +172,54 @@ TEST(DecimalTest, NumberThatIsNotFiniteIsNotWritten) {
 }
 
 }  // namespace
+
+// Texts of up to 17 digits, a point anywhere or none, maybe a '-' and
+// leading zeros: each reads to the double that from_chars gives, keeps its
+// spelling exactly where to_chars writes that double otherwise, and an
+// integer reads where from_chars reads it whole and it has no leading zero.
+TEST(DecimalTest, NumbersReadAsFromCharsReadsThem) {
+  std::mt19937_64 random(26);
+  for (int round = 0; round < 200000; ++round) {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + (i == 0 && random() % 4 != 0 ? 1 + random() % 9 : random() % 10));
+    }
+    if (point == digits) text += '.';
+
+    const std::string_view unsignedText = std::string_view(text).substr(text[0] == '-' ? 1 : 0);
+    double expected = 0;
+    // No leading zero but a lone one; ".5" and "5." are numbers.
+    const std::string_view integerPart = unsignedText.substr(0, unsignedText.find('.'));
+    const bool wellFormed = integerPart.size() <= 1 || integerPart[0] != '0';
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    Decimal decimal;
+    const auto fault = tessaform::detail::ReadDecimal(text, decimal);
+    ASSERT_EQ(fault == tessaform::detail::ValueFault::kNone, wellFormed) << text;
+    if (wellFormed) {
+      ASSERT_EQ(decimal.value(), expected) << text;
+      ASSERT_EQ(std::signbit(decimal.value()), std::signbit(expected)) << text;
+      char buffer[32];
+      const std::string shortest(buffer, std::to_chars(buffer, buffer + 32, expected).ptr);
+      ASSERT_EQ(decimal.spelling(), shortest == text ? "" : text) << text;
+    }
+
+    if (point >= 0 && point < digits) continue;
+    std::int64_t integer = 0;
+    std::int64_t expectedInteger = 0;
+    const std::string whole = text.back() == '.' ? text.substr(0, text.size() - 1) : text;
+    const auto [end, problem] =
+        std::from_chars(whole.data(), whole.data() + whole.size(), expectedInteger);
+    const std::string_view magnitude = std::string_view(whole).substr(whole[0] == '-' ? 1 : 0);
+    const bool canonical = (magnitude == "0" || magnitude[0] != '0') && whole != "-0";
+    const auto integerFault = tessaform::detail::ReadInt64(whole, integer);
+    ASSERT_EQ(integerFault == tessaform::detail::ValueFault::kNone,
+              canonical && problem == std::errc() && end == whole.data() + whole.size())
+        << whole;
+    if (integerFault == tessaform::detail::ValueFault::kNone) {
+      ASSERT_EQ(integer, expectedInteger) << whole;
+    }
+  }
+}
