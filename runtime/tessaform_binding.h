@@ -19,7 +19,7 @@
 // The tables and the writer that generated bindings use, by number: raised
 // whenever either changes, so that a binding generated for another runtime
 // refuses to compile instead of misreading its tables.
-#define TESSAFORM_BINDING_RUNTIME 3
+#define TESSAFORM_BINDING_RUNTIME 4
 
 #include "tessaform_values.h"
 
