@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 // The tables and the writer that generated bindings use, by number: raised
 // whenever either changes, so that a binding generated for another runtime
 // refuses to compile instead of misreading its tables.
-#define TESSAFORM_BINDING_RUNTIME 3
+#define TESSAFORM_BINDING_RUNTIME 4
 
 #include "tessaform_values.h"
 
@@ -174,6 +175,237 @@ struct RootTable {
 inline const void* BoolAt(const std::vector<bool>& values, std::size_t index) {
   static constexpr bool kValues[] = {false, true};
   return &kValues[values[index] ? 1 : 0];
+}
+
+// The rows of the tables are built from pointers to members, so that the
+// member's type decides every column that follows from it, and a row that
+// does not fit its member does not compile.
+
+// A struct that Tessaform generated: it keeps what its fields do not in the
+// member that the generator names kKeptMember.
+template <class T, class = void>
+struct IsBoundStruct : std::false_type {};
+template <class T>
+struct IsBoundStruct<T, std::void_t<decltype(&T::tessaform_kept)>>
+    : std::is_same<decltype(&T::tessaform_kept), Kept T::*> {};
+
+template <class Value>
+inline constexpr bool kIsValue =
+    std::is_same_v<Value, std::string> || std::is_same_v<Value, bool> ||
+    std::is_same_v<Value, std::int64_t> || std::is_same_v<Value, Decimal>;
+
+// A struct's valueType is kString: no value of it is read.
+template <class Value>
+constexpr ValueType ValueTypeOf() {
+  if constexpr (std::is_same_v<Value, bool>) {
+    return ValueType::kBool;
+  } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+    return ValueType::kInt64;
+  } else if constexpr (std::is_same_v<Value, Decimal>) {
+    return ValueType::kDouble;
+  } else {
+    return ValueType::kString;
+  }
+}
+
+// A field holds its value alone, in a std::optional or in a std::vector.
+template <class Field>
+struct Holding {
+  using Value = Field;
+  static constexpr bool kOptional = false;
+  static constexpr bool kRepeated = false;
+};
+template <class Held>
+struct Holding<std::optional<Held>> {
+  using Value = Held;
+  static constexpr bool kOptional = true;
+  static constexpr bool kRepeated = false;
+};
+template <class Held>
+struct Holding<std::vector<Held>> {
+  using Value = Held;
+  static constexpr bool kOptional = false;
+  static constexpr bool kRepeated = true;
+};
+
+template <class MemberPointer>
+struct MemberOf;
+template <class Owner, class Type>
+struct MemberOf<Type Owner::*> {
+  using Struct = Owner;
+  using Field = Type;
+};
+
+// What a row reaches the field `Member` through: the reader and the writer
+// hand over the struct that holds it.
+template <auto Member>
+struct FieldOf {
+  using Struct = typename MemberOf<decltype(Member)>::Struct;
+  using Field = typename MemberOf<decltype(Member)>::Field;
+  using Value = typename Holding<Field>::Value;
+  static constexpr bool kOptional = Holding<Field>::kOptional;
+  static constexpr bool kRepeated = Holding<Field>::kRepeated;
+  static constexpr bool kStruct = IsBoundStruct<Value>::value;
+  // std::vector<bool> holds no bool that a slot could point to.
+  static constexpr bool kBools = std::is_same_v<Field, std::vector<bool>>;
+  static_assert(IsBoundStruct<Struct>::value, "a row names a member of a generated struct");
+  static_assert(kStruct || kIsValue<Value>,
+                "a field holds a std::string, bool, std::int64_t, tessaform::Decimal or generated "
+                "struct: alone, in a std::optional or in a std::vector");
+
+  static Field& Of(void* object) { return static_cast<Struct*>(object)->*Member; }
+  static const Field& Of(const void* object) { return static_cast<const Struct*>(object)->*Member; }
+
+  static void* Slot(void* object) {
+    if constexpr (kRepeated) {
+      return &Of(object).emplace_back();
+    } else if constexpr (kOptional) {
+      return &Of(object).emplace();
+    } else {
+      return &Of(object);
+    }
+  }
+  static void AppendBool(void* object, bool value) { Of(object).push_back(value); }
+  static void DropLast(void* object) { Of(object).pop_back(); }
+  static void MakeRoom(void* object, std::size_t count) {
+    Field& values = Of(object);
+    if (values.size() == values.capacity()) values.reserve(count);
+  }
+  static std::size_t Count(const void* object) {
+    if constexpr (kRepeated) {
+      return Of(object).size();
+    } else if constexpr (kOptional) {
+      return Of(object) ? 1 : 0;
+    } else {
+      return 1;
+    }
+  }
+  static std::size_t CountUnlessEmpty(const void* object) { return Of(object).empty() ? 0 : 1; }
+  static const void* At(const void* object, std::size_t index) {
+    if constexpr (kBools) {
+      return BoolAt(Of(object), index);
+    } else if constexpr (kRepeated) {
+      return &Of(object)[index];
+    } else if constexpr (kOptional) {
+      return &*Of(object);
+    } else {
+      return &Of(object);
+    }
+  }
+};
+
+template <auto Member>
+constexpr FieldTable RowOf(FieldTable::Kind kind, const char* uri, const char* localName,
+                           const char* written, const TypeTable* type) {
+  using F = FieldOf<Member>;
+  FieldTable row{};
+  row.kind = kind;
+  row.uri = uri;
+  row.localName = localName;
+  row.written = written;
+  row.required = !F::kOptional && !F::kRepeated;
+  row.repeated = F::kRepeated;
+  row.valueType = ValueTypeOf<typename F::Value>();
+  row.type = type;
+  if constexpr (F::kBools) {
+    row.appendBool = &F::AppendBool;
+  } else {
+    row.slot = &F::Slot;
+  }
+  if constexpr (F::kRepeated && F::kStruct) row.dropLast = &F::DropLast;
+  if constexpr (F::kRepeated) row.makeRoom = &F::MakeRoom;
+  row.count = &F::Count;
+  row.at = &F::At;
+  return row;
+}
+
+// The TypeTable of the generated struct `Struct`: the row of a field that
+// holds that struct takes its address, and so cannot take another's.
+template <class Struct>
+struct TypeTableOf : TypeTable {
+  template <std::size_t N>
+  constexpr explicit TypeTableOf(const FieldTable (&fields)[N]) : TypeTable{fields, N, &KeptOf} {}
+  constexpr TypeTableOf() : TypeTable{nullptr, 0, &KeptOf} {}
+
+  static_assert(IsBoundStruct<Struct>::value, "TypeTableOf: a table of a generated struct");
+  static Kept& KeptOf(void* object) { return static_cast<Struct*>(object)->tessaform_kept; }
+};
+
+template <auto Member>
+constexpr FieldTable Attribute(const char* uri, const char* localName, const char* written) {
+  static_assert(!FieldOf<Member>::kStruct && !FieldOf<Member>::kRepeated,
+                "Attribute: an attribute holds one value, alone or in a std::optional");
+  return RowOf<Member>(FieldTable::kAttribute, uri, localName, written, nullptr);
+}
+
+// A child element of a value.
+template <auto Member>
+constexpr FieldTable Element(const char* uri, const char* localName, const char* written) {
+  static_assert(!FieldOf<Member>::kStruct,
+                "Element: a child element of a struct takes that struct's table, &k<Struct>Type");
+  return RowOf<Member>(FieldTable::kElement, uri, localName, written, nullptr);
+}
+
+// A child element of a struct, with that struct's table.
+template <auto Member, class Struct>
+constexpr FieldTable Element(const char* uri, const char* localName, const char* written,
+                             const TypeTableOf<Struct>* type) {
+  static_assert(FieldOf<Member>::kStruct, "Element: a child element of a value takes no table");
+  static_assert(
+      !FieldOf<Member>::kStruct || std::is_same_v<typename FieldOf<Member>::Value, Struct>,
+      "Element: the table is of another struct than the field holds");
+  return RowOf<Member>(FieldTable::kElement, uri, localName, written, type);
+}
+
+template <auto Member>
+constexpr FieldTable Text() {
+  static_assert(!FieldOf<Member>::kStruct && !FieldOf<Member>::kRepeated,
+                "Text: an element's text is one value, alone or in a std::optional");
+  return RowOf<Member>(FieldTable::kText, "", "", "", nullptr);
+}
+
+template <auto Member>
+constexpr FieldTable Markup() {
+  static_assert(std::is_same_v<typename FieldOf<Member>::Field, std::string>,
+                "Markup: an element's markup is a std::string");
+  FieldTable row = RowOf<Member>(FieldTable::kMarkup, "", "", "", nullptr);
+  // Empty markup is no markup: the field then stays the empty string.
+  row.required = false;
+  row.count = &FieldOf<Member>::CountUnlessEmpty;
+  return row;
+}
+
+// Whether the writer puts a default namespace in scope: a named column of
+// a RootTable.
+enum DefaultNamespace : bool { kWritesNoDefaultNamespace, kWritesDefaultNamespace };
+
+// A document element that declares no namespace in a document that the
+// program made, and so writes no default namespace.
+template <class Struct>
+constexpr RootTable Root(const char* uri, const char* localName, const char* written,
+                         const TypeTableOf<Struct>* type) {
+  RootTable root{};
+  root.uri = uri;
+  root.localName = localName;
+  root.written = written;
+  root.type = type;
+  root.writesDefaultNamespace = false;
+  root.declarations = nullptr;
+  root.declarationCount = 0;
+  return root;
+}
+
+// `declarations` holds prefix and URI in pairs.
+template <class Struct, std::size_t N>
+constexpr RootTable Root(const char* uri, const char* localName, const char* written,
+                         const TypeTableOf<Struct>* type, DefaultNamespace defaultNamespace,
+                         const char* const (&declarations)[N]) {
+  static_assert(N % 2 == 0, "Root: declarations come in pairs of a prefix and a URI");
+  RootTable root = Root(uri, localName, written, type);
+  root.writesDefaultNamespace = defaultNamespace == kWritesDefaultNamespace;
+  root.declarations = declarations;
+  root.declarationCount = N / 2;
+  return root;
 }
 
 // Hands each record of one struct type over as soon as it closes, in

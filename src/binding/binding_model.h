@@ -27,7 +27,8 @@ struct BoundField {
 };
 
 // The member of every struct that keeps what its fields do not: the order
-// of its children, unknown content, namespaces and layout as read.
+// of its children, unknown content, namespaces and layout as read. The
+// runtime's tables reach it by this name (tessaform_binding.h).
 constexpr char kKeptMember[] = "tessaform_kept";
 
 struct BoundType {

@@ -107,8 +107,7 @@ namespace tf = ::tessaform::detail;
 $type_declarations$
 
 $tables$
-$root_declarations$const tf::RootTable kRoot = {"$root_uri$", "$root_local$", "$root_written$", &k$Root$Type,
-                           $writes_default$, $declarations$, $declaration_count$};
+$root_declarations$const tf::RootTable kRoot = tf::Root("$root_uri$", "$root_local$", "$root_written$", &k$Root$Type$root_namespaces$);
 $record_tables$
 }  // namespace tessaform_internal
 
@@ -139,17 +138,7 @@ std::string WriteString(const $Root$& document) {
 const char kTable[] = R"tpl(const tf::FieldTable k$T$Fields[] = {
   $rows$
 };
-const tf::TypeTable k$T$Type = {k$T$Fields, $count$, $kept$};
-)tpl";
-
-const char kRow[] =
-    R"tpl({tf::FieldTable::$kind$, "$uri$", "$local$", "$written$", $required$, $repeated$, tf::ValueType::$value$, $type$,
- $slot$,
- $append$,
- $drop$,
- $makeRoom$,
- $count$,
- $at$},
+const tf::TypeTableOf<$Q$> k$T$Type{k$T$Fields};
 )tpl";
 
 // Names and URIs go into string literals as they are, but for what a
@@ -175,29 +164,29 @@ std::string Literal(const std::string& text) {
   return literal;
 }
 
-// A value type as the generated code names it: its C++ type, and its
-// enumerator in a field table. -Wswitch names a type left out here.
-struct ValueSpelling {
-  const char* cpp;
-  const char* table;
-};
-
-ValueSpelling SpellingOf(ValueType type) {
+// A value's C++ type, from which the runtime's rows take its column of
+// the field table. -Wswitch names a type left out here.
+const char* CppTypeOf(ValueType type) {
   switch (type) {
     case ValueType::kBool:
-      return {"bool", "kBool"};
+      return "bool";
     case ValueType::kInt64:
-      return {"std::int64_t", "kInt64"};
+      return "std::int64_t";
     case ValueType::kDouble:
-      return {"::tessaform::Decimal", "kDouble"};
+      return "::tessaform::Decimal";
     case ValueType::kString:
       break;
   }
-  return {"std::string", "kString"};
+  return "std::string";
 }
 
-// By BoundField::Kind: kAttribute, kElement, kText, kMarkup.
-constexpr const char* kTableKinds[] = {"kAttribute", "kElement", "kText", "kMarkup"};
+// A row of a field table, by BoundField::Kind: kAttribute, kElement, kText, kMarkup.
+constexpr const char* kRows[] = {
+    "tf::Attribute<&$Q$::$member$>(\"$uri$\", \"$local$\", \"$written$\"),\n",
+    "tf::Element<&$Q$::$member$>(\"$uri$\", \"$local$\", \"$written$\"$type$),\n",
+    "tf::Text<&$Q$::$member$>(),\n",
+    "tf::Markup<&$Q$::$member$>(),\n",
+};
 
 class BindingPrinter {
  public:
@@ -237,8 +226,9 @@ class BindingPrinter {
     p_.Emit({{"banner", [&] { EmitBanner(p_); }},
              {"type_declarations",
               [&] {
-                for (const BoundType& type : binding_.types)
-                  p_.Emit({{"T", type.name}}, "extern const tf::TypeTable k$T$Type;\n");
+                for (std::size_t t = 0; t < binding_.types.size(); ++t)
+                  p_.Emit({{"Q", Qualified(t)}, {"T", binding_.types[t].name}},
+                          "extern const tf::TypeTableOf<$Q$> k$T$Type;\n");
               }},
              {"tables",
               [&] {
@@ -246,11 +236,9 @@ class BindingPrinter {
               }},
              {"root_uri", Literal(root.element.uri)},
              {"root_local", Literal(root.element.local)},
-             {"writes_default", WritesDefaultNamespace() ? "true" : "false"},
              {"root_written", Literal(root.written)},
              {"root_declarations", [&] { EmitRootDeclarations(); }},
-             {"declarations", binding_.rootDeclarations.empty() ? "nullptr" : "kRootDeclarations"},
-             {"declaration_count", std::to_string(binding_.rootDeclarations.size())},
+             {"root_namespaces", RootNamespaces()},
              {"record_tables",
               [&] {
                 for (std::size_t t : binding_.recordTypes)
@@ -279,7 +267,7 @@ class BindingPrinter {
 
   std::string FieldType(const BoundField& field) const {
     const std::string value = field.type >= 0 ? Qualified(static_cast<std::size_t>(field.type))
-                                              : SpellingOf(field.valueType).cpp;
+                                              : CppTypeOf(field.valueType);
     if (field.repeated) return "std::vector<" + value + ">";
     if (field.optional) return "std::optional<" + value + ">";
     return value;
@@ -289,11 +277,6 @@ class BindingPrinter {
   static bool IsScalar(const BoundField& field) {
     return field.type < 0 && !field.repeated && !field.optional &&
            field.valueType != ValueType::kString;
-  }
-
-  // Empty markup is no markup: the field then stays the empty string.
-  static bool IsRequired(const BoundField& field) {
-    return !field.repeated && !field.optional && field.kind != BoundField::Kind::kMarkup;
   }
 
   void EmitStruct(const BoundType& type) {
@@ -334,76 +317,41 @@ class BindingPrinter {
 
   void EmitTable(std::size_t t) {
     const BoundType& type = binding_.types[t];
-    const std::string qualified = Qualified(t);
-    const std::string kept = "[](void* o) -> ::tessaform::Kept& { return static_cast<" + qualified +
-                             "*>(o)->" + kKeptMember + "; }";
     if (type.fields.empty()) {
-      p_.Emit({{"T", type.name}, {"kept", kept}},
-              "const tf::TypeTable k$T$Type = {nullptr, 0, $kept$};\n");
+      p_.Emit({{"Q", Qualified(t)}, {"T", type.name}}, "const tf::TypeTableOf<$Q$> k$T$Type{};\n");
       return;
     }
-    p_.Emit({{"T", type.name},
-             {"count", std::to_string(type.fields.size())},
-             {"kept", kept},
+    p_.Emit({{"Q", Qualified(t)},
+             {"T", type.name},
              {"rows",
               [&] {
-                for (const BoundField& field : type.fields) EmitRow(qualified, field);
+                for (const BoundField& field : type.fields) EmitRow(Qualified(t), field);
               }}},
             kTable);
   }
 
   void EmitRow(const std::string& qualified, const BoundField& field) {
-    const bool holdsStruct = field.type >= 0;
-    const std::string object = "static_cast<" + qualified + "*>(o)->" + field.member;
-    // std::vector<bool> holds no bool that a slot could point to.
-    const bool appends = field.repeated && !holdsStruct && field.valueType == ValueType::kBool;
-    const std::string slot = appends ? "nullptr"
-                                     : "[](void* o) -> void* { return &" + object +
-                                           (field.repeated   ? ".emplace_back()"
-                                            : field.optional ? ".emplace()"
-                                                             : "") +
-                                           "; }";
-    const std::string append =
-        appends ? "[](void* o, bool value) { " + object + ".push_back(value); }" : "nullptr";
-    const std::string drop =
-        field.repeated && holdsStruct ? "[](void* o) { " + object + ".pop_back(); }" : "nullptr";
-    const std::string held = "static_cast<const " + qualified + "*>(o)->" + field.member;
-    const std::string count =
-        field.repeated   ? "[](const void* o) -> std::size_t { return " + held + ".size(); }"
-        : field.optional ? "[](const void* o) -> std::size_t { return " + held + " ? 1 : 0; }"
-        : field.kind == BoundField::Kind::kMarkup
-            ? "[](const void* o) -> std::size_t { return " + held + ".empty() ? 0 : 1; }"
-            : "[](const void*) -> std::size_t { return 1; }";
-    const std::string at =
-        "[](const void* o, std::size_t" + std::string(field.repeated ? " i" : "") +
-        ") -> const void* { return " +
-        (appends          ? "tf::BoolAt(" + held + ", i)"
-         : field.repeated ? "&" + held + "[i]"
-         : field.optional ? "&*" + held
-                          : "&" + held) +
-        "; }";
-    const std::string makeRoom = field.repeated
-                                     ? "[](void* o, std::size_t n) { auto& v = " + object +
-                                           "; if (v.size() == v.capacity()) v.reserve(n); }"
-                                     : "nullptr";
-    p_.Emit(
-        {{"kind", kTableKinds[static_cast<std::size_t>(field.kind)]},
-         {"uri", Literal(field.name.uri)},
-         {"local", Literal(field.name.local)},
-         {"required", IsRequired(field) ? "true" : "false"},
-         {"repeated", field.repeated ? "true" : "false"},
-         {"value", SpellingOf(field.valueType).table},
-         {"type", holdsStruct
-                      ? "&k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
-                      : "nullptr"},
-         {"slot", slot},
-         {"append", append},
-         {"drop", drop},
-         {"makeRoom", makeRoom},
-         {"written", Literal(field.written)},
-         {"count", count},
-         {"at", at}},
-        kRow);
+    const std::string table =
+        field.type >= 0
+            ? ", &k" + binding_.types[static_cast<std::size_t>(field.type)].name + "Type"
+            : "";
+    p_.Emit({{"Q", qualified},
+             {"member", field.member},
+             {"uri", Literal(field.name.uri)},
+             {"local", Literal(field.name.local)},
+             {"written", Literal(field.written)},
+             {"type", table}},
+            kRows[static_cast<std::size_t>(field.kind)]);
+  }
+
+  // The root's arguments after its table: none, or whether it writes a
+  // default namespace and what it declares.
+  std::string RootNamespaces() const {
+    if (binding_.rootDeclarations.empty()) return "";
+    return std::string(",\n                                     ") +
+           (WritesDefaultNamespace() ? "tf::kWritesDefaultNamespace"
+                                     : "tf::kWritesNoDefaultNamespace") +
+           ", kRootDeclarations";
   }
 
   // What a document that the program made declares: the first sample's.

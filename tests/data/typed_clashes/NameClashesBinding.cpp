@@ -8,177 +8,56 @@ namespace tessaform_internal {
 
 namespace tf = ::tessaform::detail;
 
-extern const tf::TypeTable kItemType;
-extern const tf::TypeTable kAType;
-extern const tf::TypeTable kBType;
-extern const tf::TypeTable kCType;
-extern const tf::TypeTable kNodeType;
-extern const tf::TypeTable kSectionType;
-extern const tf::TypeTable kCatalogType;
+extern const tf::TypeTableOf<::name_clashes::Item> kItemType;
+extern const tf::TypeTableOf<::name_clashes::A> kAType;
+extern const tf::TypeTableOf<::name_clashes::B> kBType;
+extern const tf::TypeTableOf<::name_clashes::C> kCType;
+extern const tf::TypeTableOf<::name_clashes::Node> kNodeType;
+extern const tf::TypeTableOf<::name_clashes::Section> kSectionType;
+extern const tf::TypeTableOf<::name_clashes::Catalog> kCatalogType;
 
 const tf::FieldTable kItemFields[] = {
-  {tf::FieldTable::kAttribute, "", "name", "name", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Item*>(o)->name; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::name_clashes::Item*>(o)->name; }},
-  {tf::FieldTable::kAttribute, "", "size", "size", false, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Item*>(o)->size.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Item*>(o)->size ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Item*>(o)->size; }},
+  tf::Attribute<&::name_clashes::Item::name>("", "name", "name"),
+  tf::Attribute<&::name_clashes::Item::size>("", "size", "size"),
 };
-const tf::TypeTable kItemType = {kItemFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Item*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::Item> kItemType{kItemFields};
 const tf::FieldTable kAFields[] = {
-  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::A*>(o)->item.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::A*>(o)->item ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::A*>(o)->item; }},
+  tf::Element<&::name_clashes::A::item>("", "item", "item", &kItemType),
 };
-const tf::TypeTable kAType = {kAFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::A*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::A> kAType{kAFields};
 const tf::FieldTable kBFields[] = {
-  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::B*>(o)->item.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::B*>(o)->item ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::B*>(o)->item; }},
+  tf::Element<&::name_clashes::B::item>("", "item", "item", &kItemType),
 };
-const tf::TypeTable kBType = {kBFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::B*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::B> kBType{kBFields};
 const tf::FieldTable kCFields[] = {
-  {tf::FieldTable::kElement, "", "item", "item", false, false, tf::ValueType::kString, &kItemType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::C*>(o)->item.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::C*>(o)->item ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::C*>(o)->item; }},
+  tf::Element<&::name_clashes::C::item>("", "item", "item", &kItemType),
 };
-const tf::TypeTable kCType = {kCFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::C*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::C> kCType{kCFields};
 const tf::FieldTable kNodeFields[] = {
-  {tf::FieldTable::kAttribute, "", "name", "name", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->name; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::name_clashes::Node*>(o)->name; }},
-  {tf::FieldTable::kElement, "", "node", "node", false, true, tf::ValueType::kString, &kNodeType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Node*>(o)->node.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::name_clashes::Node*>(o)->node.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Node*>(o)->node; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Node*>(o)->node.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::name_clashes::Node*>(o)->node[i]; }},
+  tf::Attribute<&::name_clashes::Node::name>("", "name", "name"),
+  tf::Element<&::name_clashes::Node::node>("", "node", "node", &kNodeType),
 };
-const tf::TypeTable kNodeType = {kNodeFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Node*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::Node> kNodeType{kNodeFields};
 const tf::FieldTable kSectionFields[] = {
-  {tf::FieldTable::kAttribute, "", "id", "id", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->id ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->id; }},
-  {tf::FieldTable::kAttribute, "", "Section", "Section", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->Section_2.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->Section_2 ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->Section_2; }},
-  {tf::FieldTable::kElement, "", "id", "id", false, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->id_2.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->id_2 ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->id_2; }},
-  {tf::FieldTable::kElement, "", "text", "text", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->text.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->text ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->text; }},
-  {tf::FieldTable::kElement, "", "markup", "markup", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->markup.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->markup ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->markup; }},
-  {tf::FieldTable::kElement, "", "class", "class", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->class_.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->class_ ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->class_; }},
-  {tf::FieldTable::kElement, "", "std", "std", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->std_2.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->std_2 ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->std_2; }},
-  {tf::FieldTable::kElement, "", "int", "int", false, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->int_.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->int_ ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->int_; }},
-  {tf::FieldTable::kElement, "", "a", "a", false, false, tf::ValueType::kString, &kAType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->a.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->a ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->a; }},
-  {tf::FieldTable::kElement, "", "b", "b", false, false, tf::ValueType::kString, &kBType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->b.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->b ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->b; }},
-  {tf::FieldTable::kElement, "", "c", "c", false, false, tf::ValueType::kString, &kCType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->c.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->c ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->c; }},
-  {tf::FieldTable::kElement, "", "node", "node", false, false, tf::ValueType::kString, &kNodeType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Section*>(o)->node.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Section*>(o)->node ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::name_clashes::Section*>(o)->node; }},
+  tf::Attribute<&::name_clashes::Section::id>("", "id", "id"),
+  tf::Attribute<&::name_clashes::Section::Section_2>("", "Section", "Section"),
+  tf::Element<&::name_clashes::Section::id_2>("", "id", "id"),
+  tf::Element<&::name_clashes::Section::text>("", "text", "text"),
+  tf::Element<&::name_clashes::Section::markup>("", "markup", "markup"),
+  tf::Element<&::name_clashes::Section::class_>("", "class", "class"),
+  tf::Element<&::name_clashes::Section::std_2>("", "std", "std"),
+  tf::Element<&::name_clashes::Section::int_>("", "int", "int"),
+  tf::Element<&::name_clashes::Section::a>("", "a", "a", &kAType),
+  tf::Element<&::name_clashes::Section::b>("", "b", "b", &kBType),
+  tf::Element<&::name_clashes::Section::c>("", "c", "c", &kCType),
+  tf::Element<&::name_clashes::Section::node>("", "node", "node", &kNodeType),
 };
-const tf::TypeTable kSectionType = {kSectionFields, 12, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Section*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::name_clashes::Section> kSectionType{kSectionFields};
 const tf::FieldTable kCatalogFields[] = {
-  {tf::FieldTable::kElement, "", "section", "section", false, true, tf::ValueType::kString, &kSectionType,
-   [](void* o) -> void* { return &static_cast<::name_clashes::Catalog*>(o)->section.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::name_clashes::Catalog*>(o)->section.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::name_clashes::Catalog*>(o)->section; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::name_clashes::Catalog*>(o)->section.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::name_clashes::Catalog*>(o)->section[i]; }},
+  tf::Element<&::name_clashes::Catalog::section>("", "section", "section", &kSectionType),
 };
-const tf::TypeTable kCatalogType = {kCatalogFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::name_clashes::Catalog*>(o)->tessaform_kept; }};
-const tf::RootTable kRoot = {"", "catalog", "catalog", &kCatalogType,
-                           false, nullptr, 0};
+const tf::TypeTableOf<::name_clashes::Catalog> kCatalogType{kCatalogFields};
+const tf::RootTable kRoot = tf::Root("", "catalog", "catalog", &kCatalogType);
 const tf::TypeTable& Records<::name_clashes::Node>::Table() { return kNodeType; }
 const tf::TypeTable& Records<::name_clashes::Section>::Table() { return kSectionType; }
 }  // namespace tessaform_internal

@@ -8,121 +8,43 @@ namespace tessaform_internal {
 
 namespace tf = ::tessaform::detail;
 
-extern const tf::TypeTable kTitleType;
-extern const tf::TypeTable kSummaryType;
-extern const tf::TypeTable kEntryType;
-extern const tf::TypeTable kFeedType;
+extern const tf::TypeTableOf<::feed::Title> kTitleType;
+extern const tf::TypeTableOf<::feed::Summary> kSummaryType;
+extern const tf::TypeTableOf<::feed::Entry> kEntryType;
+extern const tf::TypeTableOf<::feed::Feed> kFeedType;
 
 const tf::FieldTable kTitleFields[] = {
-  {tf::FieldTable::kAttribute, "http://www.w3.org/XML/1998/namespace", "lang", "xml:lang", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->lang.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Title*>(o)->lang ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Title*>(o)->lang; }},
-  {tf::FieldTable::kText, "", "", "", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Title*>(o)->text; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::feed::Title*>(o)->text; }},
+  tf::Attribute<&::feed::Title::lang>("http://www.w3.org/XML/1998/namespace", "lang", "xml:lang"),
+  tf::Text<&::feed::Title::text>(),
 };
-const tf::TypeTable kTitleType = {kTitleFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Title*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::feed::Title> kTitleType{kTitleFields};
 const tf::FieldTable kSummaryFields[] = {
-  {tf::FieldTable::kMarkup, "", "", "", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Summary*>(o)->markup; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Summary*>(o)->markup.empty() ? 0 : 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::feed::Summary*>(o)->markup; }},
+  tf::Markup<&::feed::Summary::markup>(),
 };
-const tf::TypeTable kSummaryType = {kSummaryFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Summary*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::feed::Summary> kSummaryType{kSummaryFields};
 const tf::FieldTable kEntryFields[] = {
-  {tf::FieldTable::kAttribute, "urn:example:meta", "rank", "m:rank", false, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->rank.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->rank ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->rank; }},
-  {tf::FieldTable::kElement, "urn:example:feed", "title", "title", false, false, tf::ValueType::kString, &kTitleType,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->title.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->title ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->title; }},
-  {tf::FieldTable::kElement, "urn:example:meta", "title", "m:title", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->alt_title.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->alt_title ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->alt_title; }},
-  {tf::FieldTable::kElement, "urn:example:meta", "tag", "m:tag", false, true, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->tag.emplace_back(); },
-   nullptr,
-   nullptr,
-   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Entry*>(o)->tag; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->tag.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::feed::Entry*>(o)->tag[i]; }},
-  {tf::FieldTable::kElement, "urn:example:feed", "summary", "summary", false, false, tf::ValueType::kString, &kSummaryType,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->summary.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->summary ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->summary; }},
-  {tf::FieldTable::kElement, "urn:example:feed", "body", "body", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->body.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->body ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->body; }},
-  {tf::FieldTable::kElement, "", "local", "local", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Entry*>(o)->local.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Entry*>(o)->local ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Entry*>(o)->local; }},
+  tf::Attribute<&::feed::Entry::rank>("urn:example:meta", "rank", "m:rank"),
+  tf::Element<&::feed::Entry::title>("urn:example:feed", "title", "title", &kTitleType),
+  tf::Element<&::feed::Entry::alt_title>("urn:example:meta", "title", "m:title"),
+  tf::Element<&::feed::Entry::tag>("urn:example:meta", "tag", "m:tag"),
+  tf::Element<&::feed::Entry::summary>("urn:example:feed", "summary", "summary", &kSummaryType),
+  tf::Element<&::feed::Entry::body>("urn:example:feed", "body", "body"),
+  tf::Element<&::feed::Entry::local>("", "local", "local"),
 };
-const tf::TypeTable kEntryType = {kEntryFields, 7, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Entry*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::feed::Entry> kEntryType{kEntryFields};
 const tf::FieldTable kFeedFields[] = {
-  {tf::FieldTable::kElement, "urn:example:feed", "title", "title", false, false, tf::ValueType::kString, &kTitleType,
-   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->title.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->title ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Feed*>(o)->title; }},
-  {tf::FieldTable::kElement, "urn:example:meta", "updated", "m:updated", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->updated.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->updated ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::feed::Feed*>(o)->updated; }},
-  {tf::FieldTable::kElement, "urn:example:feed", "entry", "entry", false, true, tf::ValueType::kString, &kEntryType,
-   [](void* o) -> void* { return &static_cast<::feed::Feed*>(o)->entry.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::feed::Feed*>(o)->entry.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::feed::Feed*>(o)->entry; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::feed::Feed*>(o)->entry.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::feed::Feed*>(o)->entry[i]; }},
+  tf::Element<&::feed::Feed::title>("urn:example:feed", "title", "title", &kTitleType),
+  tf::Element<&::feed::Feed::updated>("urn:example:meta", "updated", "m:updated"),
+  tf::Element<&::feed::Feed::entry>("urn:example:feed", "entry", "entry", &kEntryType),
 };
-const tf::TypeTable kFeedType = {kFeedFields, 3, [](void* o) -> ::tessaform::Kept& { return static_cast<::feed::Feed*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::feed::Feed> kFeedType{kFeedFields};
 const char* const kRootDeclarations[] = {
     "", "urn:example:feed",
     "m", "urn:example:meta",
     "alt", "urn:example:meta",
 };
-const tf::RootTable kRoot = {"urn:example:feed", "feed", "feed", &kFeedType,
-                           true, kRootDeclarations, 3};
+const tf::RootTable kRoot = tf::Root("urn:example:feed", "feed", "feed", &kFeedType,
+                                     tf::kWritesDefaultNamespace, kRootDeclarations);
 const tf::TypeTable& Records<::feed::Entry>::Table() { return kEntryType; }
 }  // namespace tessaform_internal
 

@@ -8,166 +8,51 @@ namespace tessaform_internal {
 
 namespace tf = ::tessaform::detail;
 
-extern const tf::TypeTable kPriceType;
-extern const tf::TypeTable kItemType;
-extern const tf::TypeTable kItemsType;
-extern const tf::TypeTable kGiftType;
-extern const tf::TypeTable kOrderType;
-extern const tf::TypeTable kOrdersType;
+extern const tf::TypeTableOf<::shop::Price> kPriceType;
+extern const tf::TypeTableOf<::shop::Item> kItemType;
+extern const tf::TypeTableOf<::shop::Items> kItemsType;
+extern const tf::TypeTableOf<::shop::Gift> kGiftType;
+extern const tf::TypeTableOf<::shop::Order> kOrderType;
+extern const tf::TypeTableOf<::shop::Orders> kOrdersType;
 
 const tf::FieldTable kPriceFields[] = {
-  {tf::FieldTable::kAttribute, "", "cur", "cur", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->cur; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Price*>(o)->cur; }},
-  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Price*>(o)->text.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Price*>(o)->text ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Price*>(o)->text; }},
+  tf::Attribute<&::shop::Price::cur>("", "cur", "cur"),
+  tf::Text<&::shop::Price::text>(),
 };
-const tf::TypeTable kPriceType = {kPriceFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Price*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::shop::Price> kPriceType{kPriceFields};
 const tf::FieldTable kItemFields[] = {
-  {tf::FieldTable::kAttribute, "", "sku", "sku", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->sku; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Item*>(o)->sku; }},
-  {tf::FieldTable::kAttribute, "", "qty", "qty", true, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Item*>(o)->qty; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Item*>(o)->qty; }},
+  tf::Attribute<&::shop::Item::sku>("", "sku", "sku"),
+  tf::Attribute<&::shop::Item::qty>("", "qty", "qty"),
 };
-const tf::TypeTable kItemType = {kItemFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Item*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::shop::Item> kItemType{kItemFields};
 const tf::FieldTable kItemsFields[] = {
-  {tf::FieldTable::kElement, "", "item", "item", false, true, tf::ValueType::kString, &kItemType,
-   [](void* o) -> void* { return &static_cast<::shop::Items*>(o)->item.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::shop::Items*>(o)->item.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Items*>(o)->item; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Items*>(o)->item.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Items*>(o)->item[i]; }},
+  tf::Element<&::shop::Items::item>("", "item", "item", &kItemType),
 };
-const tf::TypeTable kItemsType = {kItemsFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Items*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::shop::Items> kItemsType{kItemsFields};
 const tf::FieldTable kGiftFields[] = {
-  {tf::FieldTable::kAttribute, "", "wrap", "wrap", false, false, tf::ValueType::kBool, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->wrap.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Gift*>(o)->wrap ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Gift*>(o)->wrap; }},
-  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Gift*>(o)->text.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Gift*>(o)->text ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Gift*>(o)->text; }},
+  tf::Attribute<&::shop::Gift::wrap>("", "wrap", "wrap"),
+  tf::Text<&::shop::Gift::text>(),
 };
-const tf::TypeTable kGiftType = {kGiftFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Gift*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::shop::Gift> kGiftType{kGiftFields};
 const tf::FieldTable kOrderFields[] = {
-  {tf::FieldTable::kAttribute, "", "id", "id", true, false, tf::ValueType::kInt64, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->id; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->id; }},
-  {tf::FieldTable::kAttribute, "", "paid", "paid", false, false, tf::ValueType::kBool, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->paid.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->paid ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->paid; }},
-  {tf::FieldTable::kElement, "", "customer", "customer", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->customer; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->customer; }},
-  {tf::FieldTable::kElement, "", "placed", "placed", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->placed.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->placed ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->placed; }},
-  {tf::FieldTable::kElement, "", "amount", "amount", true, false, tf::ValueType::kDouble, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->amount; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->amount; }},
-  {tf::FieldTable::kElement, "", "discount", "discount", true, false, tf::ValueType::kDouble, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->discount; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->discount; }},
-  {tf::FieldTable::kElement, "", "price", "price", true, false, tf::ValueType::kString, &kPriceType,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->price; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->price; }},
-  {tf::FieldTable::kElement, "", "items", "items", true, false, tf::ValueType::kString, &kItemsType,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->items; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->items; }},
-  {tf::FieldTable::kElement, "", "gift", "gift", false, false, tf::ValueType::kString, &kGiftType,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->gift.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->gift ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::shop::Order*>(o)->gift; }},
-  {tf::FieldTable::kElement, "", "note", "note", false, true, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->note.emplace_back(); },
-   nullptr,
-   nullptr,
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Order*>(o)->note; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Order*>(o)->note.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Order*>(o)->note[i]; }},
-  {tf::FieldTable::kElement, "", "code", "code", true, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::shop::Order*>(o)->code; },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void*) -> std::size_t { return 1; },
-   [](const void* o, std::size_t) -> const void* { return &static_cast<const ::shop::Order*>(o)->code; }},
+  tf::Attribute<&::shop::Order::id>("", "id", "id"),
+  tf::Attribute<&::shop::Order::paid>("", "paid", "paid"),
+  tf::Element<&::shop::Order::customer>("", "customer", "customer"),
+  tf::Element<&::shop::Order::placed>("", "placed", "placed"),
+  tf::Element<&::shop::Order::amount>("", "amount", "amount"),
+  tf::Element<&::shop::Order::discount>("", "discount", "discount"),
+  tf::Element<&::shop::Order::price>("", "price", "price", &kPriceType),
+  tf::Element<&::shop::Order::items>("", "items", "items", &kItemsType),
+  tf::Element<&::shop::Order::gift>("", "gift", "gift", &kGiftType),
+  tf::Element<&::shop::Order::note>("", "note", "note"),
+  tf::Element<&::shop::Order::code>("", "code", "code"),
 };
-const tf::TypeTable kOrderType = {kOrderFields, 11, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Order*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::shop::Order> kOrderType{kOrderFields};
 const tf::FieldTable kOrdersFields[] = {
-  {tf::FieldTable::kElement, "", "order", "order", false, true, tf::ValueType::kString, &kOrderType,
-   [](void* o) -> void* { return &static_cast<::shop::Orders*>(o)->order.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::shop::Orders*>(o)->order.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::shop::Orders*>(o)->order; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::shop::Orders*>(o)->order.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::shop::Orders*>(o)->order[i]; }},
+  tf::Element<&::shop::Orders::order>("", "order", "order", &kOrderType),
 };
-const tf::TypeTable kOrdersType = {kOrdersFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::shop::Orders*>(o)->tessaform_kept; }};
-const tf::RootTable kRoot = {"", "orders", "orders", &kOrdersType,
-                           false, nullptr, 0};
+const tf::TypeTableOf<::shop::Orders> kOrdersType{kOrdersFields};
+const tf::RootTable kRoot = tf::Root("", "orders", "orders", &kOrdersType);
 const tf::TypeTable& Records<::shop::Item>::Table() { return kItemType; }
 const tf::TypeTable& Records<::shop::Order>::Table() { return kOrderType; }
 }  // namespace tessaform_internal

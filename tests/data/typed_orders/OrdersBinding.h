@@ -12,8 +12,8 @@
 
 #include "tessaform_binding.h"
 
-#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 3
-#error "this binding was generated for runtime 3 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
+#if !defined(TESSAFORM_BINDING_RUNTIME) || TESSAFORM_BINDING_RUNTIME != 4
+#error "this binding was generated for runtime 4 of tessaform_binding.h, not the one found: regenerate it with the tessaform that installed that tessaform_binding.h"
 #endif
 
 namespace shop {

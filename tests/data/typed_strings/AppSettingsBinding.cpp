@@ -8,84 +8,29 @@ namespace tessaform_internal {
 
 namespace tf = ::tessaform::detail;
 
-extern const tf::TypeTable kPluginType;
-extern const tf::TypeTable kPluginsType;
-extern const tf::TypeTable kSettingsType;
+extern const tf::TypeTableOf<::app_settings::Plugin> kPluginType;
+extern const tf::TypeTableOf<::app_settings::Plugins> kPluginsType;
+extern const tf::TypeTableOf<::app_settings::Settings> kSettingsType;
 
 const tf::FieldTable kPluginFields[] = {
-  {tf::FieldTable::kAttribute, "", "enabled", "enabled", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->enabled.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugin*>(o)->enabled ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Plugin*>(o)->enabled; }},
-  {tf::FieldTable::kText, "", "", "", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Plugin*>(o)->text.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugin*>(o)->text ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Plugin*>(o)->text; }},
+  tf::Attribute<&::app_settings::Plugin::enabled>("", "enabled", "enabled"),
+  tf::Text<&::app_settings::Plugin::text>(),
 };
-const tf::TypeTable kPluginType = {kPluginFields, 2, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Plugin*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::app_settings::Plugin> kPluginType{kPluginFields};
 const tf::FieldTable kPluginsFields[] = {
-  {tf::FieldTable::kElement, "", "plugin", "plugin", false, true, tf::ValueType::kString, &kPluginType,
-   [](void* o) -> void* { return &static_cast<::app_settings::Plugins*>(o)->plugin.emplace_back(); },
-   nullptr,
-   [](void* o) { static_cast<::app_settings::Plugins*>(o)->plugin.pop_back(); },
-   [](void* o, std::size_t n) { auto& v = static_cast<::app_settings::Plugins*>(o)->plugin; if (v.size() == v.capacity()) v.reserve(n); },
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Plugins*>(o)->plugin.size(); },
-   [](const void* o, std::size_t i) -> const void* { return &static_cast<const ::app_settings::Plugins*>(o)->plugin[i]; }},
+  tf::Element<&::app_settings::Plugins::plugin>("", "plugin", "plugin", &kPluginType),
 };
-const tf::TypeTable kPluginsType = {kPluginsFields, 1, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Plugins*>(o)->tessaform_kept; }};
+const tf::TypeTableOf<::app_settings::Plugins> kPluginsType{kPluginsFields};
 const tf::FieldTable kSettingsFields[] = {
-  {tf::FieldTable::kAttribute, "", "version", "version", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->version.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->version ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->version; }},
-  {tf::FieldTable::kElement, "", "debug", "debug", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->debug.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->debug ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->debug; }},
-  {tf::FieldTable::kElement, "", "port", "port", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->port.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->port ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->port; }},
-  {tf::FieldTable::kElement, "", "ratio", "ratio", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->ratio.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->ratio ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->ratio; }},
-  {tf::FieldTable::kElement, "", "name", "name", false, false, tf::ValueType::kString, nullptr,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->name.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->name ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->name; }},
-  {tf::FieldTable::kElement, "", "plugins", "plugins", false, false, tf::ValueType::kString, &kPluginsType,
-   [](void* o) -> void* { return &static_cast<::app_settings::Settings*>(o)->plugins.emplace(); },
-   nullptr,
-   nullptr,
-   nullptr,
-   [](const void* o) -> std::size_t { return static_cast<const ::app_settings::Settings*>(o)->plugins ? 1 : 0; },
-   [](const void* o, std::size_t) -> const void* { return &*static_cast<const ::app_settings::Settings*>(o)->plugins; }},
+  tf::Attribute<&::app_settings::Settings::version>("", "version", "version"),
+  tf::Element<&::app_settings::Settings::debug>("", "debug", "debug"),
+  tf::Element<&::app_settings::Settings::port>("", "port", "port"),
+  tf::Element<&::app_settings::Settings::ratio>("", "ratio", "ratio"),
+  tf::Element<&::app_settings::Settings::name>("", "name", "name"),
+  tf::Element<&::app_settings::Settings::plugins>("", "plugins", "plugins", &kPluginsType),
 };
-const tf::TypeTable kSettingsType = {kSettingsFields, 6, [](void* o) -> ::tessaform::Kept& { return static_cast<::app_settings::Settings*>(o)->tessaform_kept; }};
-const tf::RootTable kRoot = {"", "settings", "settings", &kSettingsType,
-                           false, nullptr, 0};
+const tf::TypeTableOf<::app_settings::Settings> kSettingsType{kSettingsFields};
+const tf::RootTable kRoot = tf::Root("", "settings", "settings", &kSettingsType);
 const tf::TypeTable& Records<::app_settings::Plugin>::Table() { return kPluginType; }
 }  // namespace tessaform_internal
 
