@@ -227,7 +227,7 @@ bool HoldsMarkup(const Frame& frame) {
 // four of white space, as XML holds no other control characters: so text is
 // white space when no byte is above 0x20, which a word's bytes tell at once.
 // Indentation between elements runs through here.
-inline bool IsWhiteSpace(std::string_view text) {
+[[gnu::always_inline]] inline bool IsWhiteSpace(std::string_view text) {
   constexpr std::uint64_t kToHighBit = 0x5F5F5F5F5F5F5F5Full;  // 0x21 and above reach 0x80
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   const auto blankWord = [&](std::size_t at) {
@@ -505,14 +505,36 @@ class Reader : public SaxEvents {
   std::string RawSince(const Frame& frame, xmlParserCtxtPtr parser, const xmlChar* end) const;
   void KeepTag(Frame& frame, Name prefix, Name expectedPrefix, int namespaceCount,
                const xmlChar** namespaces);
-  void End(xmlParserCtxtPtr parser);
+  // A string value open has its text already.
+  void End(xmlParserCtxtPtr parser) {
+    if (value_.field && value_.target) {
+      value_.field = nullptr;
+    } else {
+      EndOther(parser);
+    }
+  }
+  [[gnu::noinline]] void EndOther(xmlParserCtxtPtr parser);
   void EndStruct(Frame& frame);
   void EndValue(const Frame& frame);
   void EndUnknown(const Frame& frame, std::string raw);
   void CloseInMarkup(const Frame& frame, xmlParserCtxtPtr parser);
   void KeepEmptyForm(Frame& frame, xmlParserCtxtPtr parser);
   void Pop();
-  void Characters(std::string_view text, bool isCdata);
+  // The text of the value open and indentation take the short way.
+  void Characters(std::string_view text, bool isCdata) {
+    if (value_.field) {
+      AppendToValue(value_.target, text);
+    } else if (!IsIndentation(text)) {
+      OtherCharacters(text, isCdata);
+    }
+  }
+  bool IsIndentation(std::string_view text) const {
+    if (options_.keepLayout || frames_.empty()) return false;
+    const Frame& frame = frames_.back();
+    return frame.kind == FrameKind::kStruct && !frame.inText && !frame.type->content &&
+           IsWhiteSpace(text);
+  }
+  [[gnu::noinline]] void OtherCharacters(std::string_view text, bool isCdata);
   void KeepText(Frame& frame, std::string_view text, bool isCdata);
   bool MixesCdata(const Frame& value, bool isCdata) const;
   void AppendToValue(std::string* target, std::string_view text);
@@ -1185,7 +1207,7 @@ void Reader::DeclareInMarkup(Name prefix, Name uri, bool written) {
   markupScope_.emplace_back(name, value);
 }
 
-void Reader::End(xmlParserCtxtPtr parser) {
+void Reader::EndOther(xmlParserCtxtPtr parser) {
   if (value_.field) {
     EndOpenValue();
     return;
@@ -1429,21 +1451,12 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
   }
 }
 
-void Reader::Characters(std::string_view text, bool isCdata) {
-  if (value_.field) {
-    AppendToValue(value_.target, text);
-    return;
-  }
+void Reader::OtherCharacters(std::string_view text, bool isCdata) {
   if (frames_.empty()) return;
   Frame& frame = frames_.back();
-  if (!options_.keepLayout) {
-    if (frame.kind == FrameKind::kValue) {
-      AppendToValue(frame.target, text);
-      return;
-    }
-    if (frame.kind == FrameKind::kStruct && !frame.inText && !frame.type->content &&
-        IsWhiteSpace(text))
-      return;  // indentation
+  if (!options_.keepLayout && frame.kind == FrameKind::kValue) {
+    AppendToValue(frame.target, text);
+    return;
   }
   const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
   if (HoldsMarkup(frame)) {
