@@ -552,6 +552,31 @@ TEST(BindingThreadTest, ThreadsReadAtOnce) {
   EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
+// A thread keeps its parser, its tables and its buffers from one read to
+// the next: each read still reads as the first. A read inside a stream's
+// callback gets its own; a read that failed halfway leaves nothing behind;
+// one that grew the parser's names past their bound leaves the next to a
+// parser whose names are another dictionary's.
+TEST(BindingReuseTest, EachReadOfAThreadReadsAsTheFirst) {
+  std::vector<Orders> readInside;
+  orders::ReadEach<Order>(kFixture,
+                          [&](const Order&) { readInside.push_back(orders::Read(kFixture)); });
+  EXPECT_EQ(readInside, std::vector<Orders>(2, FixtureOrders()));
+
+  const std::string halfway =
+      "<orders xmlns='urn:example:orders'><order id='1'><customer>Ann</customer>"
+      "<amount>0.5</amount><item sku='a'>two</item></order></orders>";
+  EXPECT_THROW(orders::ReadString(halfway), tessaform::ReadError);
+  EXPECT_EQ(orders::Read(kFixture), FixtureOrders());
+
+  std::string manyNames = "<orders xmlns='urn:example:orders'>";
+  for (int i = 0; i < 30000; ++i) manyNames += "<n" + std::to_string(i) + "/>";
+  manyNames += "</orders>";
+  EXPECT_TRUE(orders::ReadString(manyNames).order.empty());
+  EXPECT_EQ(orders::Read(kFixture), FixtureOrders());
+  EXPECT_EQ(orders::ReadString(orders::WriteString(FixtureOrders())), FixtureOrders());
+}
+
 TEST(BindingWriteTest, WritesIndentedEscapedDocuments) {
   Orders document = FixtureOrders();
   document.order[0].status = "a\tb\nc\rd \"q\" <&>";
