@@ -21,9 +21,9 @@ describe_revision() {
   echo "$revision"
 }
 
-# The machine may be shared: six jobs at most.
+# The machine may be shared: four jobs at most.
 jobs=$(nproc)
-[ "$jobs" -le 6 ] || jobs=6
+[ "$jobs" -le 4 ] || jobs=4
 echo "== building build-bench/"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSAFORM_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench --parallel "$jobs" --target tessaform tessaform_runtime >/dev/null

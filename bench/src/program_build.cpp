@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The machine is shared, so a build takes no more than this many jobs.
-constexpr unsigned kMostBuildJobs = 6;
+constexpr unsigned kMostBuildJobs = 4;
 
 std::string BuildJobs() {
   return std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBuildJobs));
