@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds tessaform and the runtime of its parsers in Release into build-bench/
 # and the benchmark harness into build-bench/harness/, then measures tessaform
-# and the parser it generates against xmllint and xmlstarlet. Options go to
-# the harness (see bench/README.md); the report is also kept in
-# build-bench/results.md.
+# and the programs it generates against xmllint, xmlstarlet and hand-written
+# readers. Options go to the harness (see bench/README.md); the report is
+# also kept in build-bench/results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
-tessaform_install_deps libxml2-utils xmlstarlet
+# pugixml is the benchmark's alone: a reader that the typed one is compared with.
+tessaform_install_deps libxml2-utils xmlstarlet libpugixml-dev
 
 # Figures only mean something next to the code they were taken on.
 describe_revision() {

@@ -266,7 +266,7 @@ int main(int argc, char* argv[]) {
         EnsureRecordsCut(options.scratch, sample_names::kRecordsCut, kRecordsCutCount);
     const Programs programs{BuildParser(options.scratch / sample_names::kRecords,
                                         options.tessaform, options.scratch / "parser"),
-                            BuildTyped(options.tessaform, options.scratch / "typed")};
+                            BuildTyped(options.tessaform, options.scratch / "typed").typed};
     const ChildFiles files{options.scratch / "work", options.scratch / "work" / "stdout.txt",
                            options.scratch / "work" / "stderr.txt"};
     fs::create_directories(files.workDir);
