@@ -241,23 +241,47 @@ std::vector<Target> TypedTargets(const SampleRuns& records, const Instructions& 
   using namespace tool_names;
   using sample_names::kRecordsCut;
   const ToolRuns& read = FindTool(records, kTypedRead);
+  const ToolRuns& stream = FindTool(records, kTypedStream);
   const ToolRuns& xmllint = FindTool(records, kXmllintNoblanks);
   return {
-      TimeTarget("1", "typed Read, every value read: wall <= 0.5x xmllint --noblanks --noout", read,
-                 xmllint, 0.5),
-      RatioTarget("1", "typed Read: peak memory <= 0.3x xmllint --noblanks --noout",
-                  MedianMib(read), MedianMib(xmllint), 0.3, MibText),
+      TimeTarget("1", "typed Read, every value read: wall <= 0.35x xmllint --noblanks --noout",
+                 read, xmllint, 0.35),
+      RatioTarget("1", "typed Read: peak memory <= 0.2x xmllint --noblanks --noout",
+                  MedianMib(read), MedianMib(xmllint), 0.2, MibText),
+      TimeTarget("1",
+                 "typed ReadEach<Record>, every value read: wall <= 0.27x xmllint --noblanks "
+                 "--noout",
+                 stream, xmllint, 0.27),
       RatioTarget("1",
                   "typed ReadEach<Record>, every value read: peak memory <= 0.05x xmllint "
                   "--noblanks --noout",
-                  MedianMib(FindTool(records, kTypedStream)), MedianMib(xmllint), 0.05, MibText),
-      TimeTarget("1", "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
+                  MedianMib(stream), MedianMib(xmllint), 0.05, MibText),
+      TimeTarget("1",
+                 "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
                  FindTool(records, kTypedWrite), FindTool(records, kXmllintWrite), 0.5),
       RatioTarget("1",
                   std::string("typed Read on ") + kRecordsCut +
-                      ": instructions <= 0.9x xmllint --noblanks --noout (callgrind)",
+                      ": instructions <= 0.62x xmllint --noblanks --noout (callgrind)",
                   CountOf(instructions, kRecordsCut, kTypedRead),
-                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 0.9, MillionsText),
+                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 0.62, MillionsText),
+  };
+}
+
+// The typed binding reading sample 5's files one by one in one process,
+// against one xmllint over them all.
+std::vector<Target> SmallFilesTargets(const SampleRuns& small, const Instructions& instructions) {
+  using namespace tool_names;
+  using sample_names::kSmallRecords;
+  const std::string files = GroupedText(small.sample.files.size()) + " files";
+  const std::string against = " one xmllint --noblanks --noout over all";
+  return {
+      TimeTarget("5", "typed Read of each of the " + files + ": wall <= 0.45x" + against,
+                 FindTool(small, kTypedRead), FindTool(small, kXmllintNoblanks), 0.45),
+      RatioTarget("5",
+                  "typed Read of each of the " + files + ": instructions <= 0.60x" + against +
+                      " (callgrind)",
+                  CountOf(instructions, kSmallRecords, kTypedRead),
+                  CountOf(instructions, kSmallRecords, kXmllintNoblanks), 0.60, MillionsText),
   };
 }
 
@@ -328,7 +352,9 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples,
         GroupsTargets(samples, instructions),
         DeepTargets(samples),
         {SmallSampleTarget(FindSample(samples, kConfig)),
-         SmallSampleTarget(FindSample(samples, kSettings)), CleanExitTarget(samples)}})
+         SmallSampleTarget(FindSample(samples, kSettings))},
+        SmallFilesTargets(FindSample(samples, kSmallRecords), instructions),
+        {CleanExitTarget(samples)}})
     targets.insert(targets.end(), part.begin(), part.end());
   return targets;
 }
