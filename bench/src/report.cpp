@@ -402,7 +402,7 @@ void PrintFigures(const std::vector<SampleRuns>& samples) {
 void PrintProgramsOf(const SampleRuns& sample, const ProgramRows& rows) {
   std::string file = FileLabel(sample.sample.file);
   if (!sample.sample.files.empty())
-    file += " (" + std::to_string(sample.sample.files.size()) + " files, " +
+    file += " (" + GroupedText(sample.sample.files.size()) + " files, " +
             SizeText(sample.bytes) + ")";
   for (const ProgramRow& row : rows.rows) {
     const ToolRuns& tool = FindTool(sample, row.tool);
