@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds tessaform and the runtime of its parsers in Release into build-bench/
 # and the benchmark harness into build-bench/harness/, then measures tessaform
-# and the parser it generates against xmllint and xmlstarlet. Options go to
-# the harness (see bench/README.md); the report is also kept in
-# build-bench/results.md.
+# and the programs it generates against xmllint, xmlstarlet and hand-written
+# readers. Options go to the harness (see bench/README.md); the report is
+# also kept in build-bench/results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
-tessaform_install_deps libxml2-utils xmlstarlet
+# pugixml is the benchmark's alone: a reader that the typed one is compared with.
+tessaform_install_deps libxml2-utils xmlstarlet libpugixml-dev
 
 # Figures only mean something next to the code they were taken on.
 describe_revision() {
@@ -21,9 +22,9 @@ describe_revision() {
   echo "$revision"
 }
 
-# The machine may be shared: six jobs at most.
+# The machine may be shared: four jobs at most.
 jobs=$(nproc)
-[ "$jobs" -le 6 ] || jobs=6
+[ "$jobs" -le 4 ] || jobs=4
 echo "== building build-bench/"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTESSAFORM_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench --parallel "$jobs" --target tessaform tessaform_runtime >/dev/null

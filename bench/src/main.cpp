@@ -1,8 +1,11 @@
 // Measures tessaform against libxml2's own tools on generated samples and
 // prints the figures and the targets they are read against. Runs from the
 // repository root; bench/run.sh builds everything it needs first.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -79,10 +82,11 @@ Options ParseOptions(int argc, char* argv[]) {
   return options;
 }
 
-// What tessaform generated from sample 1, built for the benchmark.
+// What tessaform generated from sample 1, built for the benchmark, and the
+// hand-written readers that the typed binding is compared with.
 struct Programs {
   fs::path parser;
-  fs::path typed;
+  TypedPrograms typed;
 };
 
 struct Tool {
@@ -103,8 +107,10 @@ std::vector<Tool> ReadingTools(const fs::path& tessaform, const Programs& progra
       {kXmlstarlet, {"xmlstarlet", "el", "-u"}},
       {kXmllint, {"xmllint", "--noout"}},
       {kParser, {programs.parser.string()}},
-      {kTypedRead, {programs.typed.string(), "read"}},
-      {kTypedStream, {programs.typed.string(), "stream"}},
+      {kTypedRead, {programs.typed.typed.string(), "read"}},
+      {kTypedStream, {programs.typed.typed.string(), "stream"}},
+      {kPugixml, {programs.typed.pugixml.string(), "read"}},
+      {kSax2, {programs.typed.sax2.string(), "read"}},
   };
 }
 
@@ -137,15 +143,47 @@ void AddWriteTools(std::vector<Tool>& tools, const std::string& file, const fs::
                    true});
 }
 
+// The whole command must fit in what execve() takes, environment included,
+// or the one run of the reference could not be one.
+void CheckCommandFits(const std::vector<std::string>& command) {
+  std::size_t bytes = 0;
+  for (const std::string& argument : command) bytes += argument.size() + 1 + sizeof(char*);
+  for (char** variable = environ; *variable; ++variable)
+    bytes += std::strlen(*variable) + 1 + sizeof(char*);
+  const long most = sysconf(_SC_ARG_MAX);
+  if (most > 0 && bytes > static_cast<std::size_t>(most) / 2)
+    throw std::runtime_error("the command line of " + command.front() + " over " +
+                             std::to_string(command.size()) + " arguments takes " +
+                             std::to_string(bytes) + " bytes, more than half of ARG_MAX (" +
+                             std::to_string(most) + ")");
+}
+
+// Sample 5: one xmllint over every file, its paths on the command line, and
+// each reader over the list of them, in one process.
+std::vector<Tool> ManyFilesTools(const Sample& sample, const TypedPrograms& programs) {
+  using namespace tool_names;
+  Tool xmllint{kXmllintNoblanks, {"xmllint", "--noblanks", "--noout"}};
+  for (std::string& path : SamplePaths(sample)) xmllint.command.push_back(std::move(path));
+  CheckCommandFits(xmllint.command);
+  const std::string list = sample.list.string();
+  return {
+      xmllint,
+      {kTypedRead, {programs.typed.string(), "many", list}},
+      {kPugixml, {programs.pugixml.string(), "many", list}},
+      {kSax2, {programs.sax2.string(), "many", list}},
+  };
+}
+
 std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
                            const Programs& programs, const fs::path& workDir) {
   using namespace tool_names;
+  if (!sample.files.empty()) return ManyFilesTools(sample, programs.typed);
   std::vector<const char*> names{kTessaform, kXmllintNoblanks, kXmllintStream, kXmlstarlet};
   if (sample.small) names.push_back(kXmllint);
   const bool isRecords = sample.file.filename() == sample_names::kRecords;
-  if (isRecords) names.insert(names.end(), {kParser, kTypedRead, kTypedStream});
+  if (isRecords) names.insert(names.end(), {kParser, kTypedRead, kTypedStream, kPugixml, kSax2});
   std::vector<Tool> tools = ToolsReading(sample.file, names, ReadingTools(tessaform, programs));
-  if (isRecords) AddWriteTools(tools, sample.file.string(), programs.typed, workDir);
+  if (isRecords) AddWriteTools(tools, sample.file.string(), programs.typed.typed, workDir);
   return tools;
 }
 
@@ -162,7 +200,7 @@ std::uint64_t CountLines(const fs::path& file) {
 // first line of the first success and of the first failure.
 void RecordRun(SampleRuns& sample, ToolRuns& tool, const ChildRun& run, const ChildFiles& files) {
   tool.runs.push_back(run);
-  if (run.Succeeded() && &tool == &sample.tools.front() && sample.leaves == 0)
+  if (run.Succeeded() && tool.tool == tool_names::kTessaform && sample.leaves == 0)
     sample.leaves = CountLines(files.stdoutFile) / 2;
   if (run.Succeeded() && tool.output.empty()) tool.output = FirstLine(files.stdoutFile);
   if (!run.Succeeded() && !run.timedOut && tool.failureOutput.empty())
@@ -208,7 +246,7 @@ std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const
   std::vector<SampleRuns> measured;
   for (const Sample& sample : samples) {
     tools.push_back(ToolsFor(sample, options.tessaform, programs, files.workDir));
-    measured.push_back({sample, fs::file_size(sample.file), 0, {}});
+    measured.push_back({sample, SampleBytes(sample), 0, {}});
     for (const Tool& tool : tools.back()) measured.back().tools.push_back({tool.name, {}, {}, {}});
   }
   for (int round = 0; round < options.rounds; ++round) {
@@ -222,37 +260,51 @@ std::vector<SampleRuns> MeasureSamples(const std::vector<Sample>& samples, const
   return measured;
 }
 
-// A file that callgrind counts tools on, the reference first.
+// A file, or the files of sample 5, that callgrind counts tools on, the
+// reference first.
 struct CountedFile {
   fs::path file;
-  std::vector<const char*> tools;
+  std::uintmax_t bytes;
+  std::vector<Tool> tools;
 };
 
-// The programs generated from sample 1 on its cut, tessaform on both sizes of
-// sample 2.
-std::vector<CountedFile> CountedFiles(const fs::path& cut, const fs::path& scratch) {
+// On sample 1's cut, what reads it: the programs generated from it and the
+// hand-written readers; the same readers on sample 5; tessaform on both sizes
+// of sample 2.
+std::vector<CountedFile> CountedFiles(const fs::path& cut, const Sample& smallFiles,
+                                      const Options& options, const Programs& programs) {
   using namespace tool_names;
+  const std::vector<Tool> catalogue = ReadingTools(options.tessaform, programs);
+  const auto counted = [&catalogue](const fs::path& file, const std::vector<const char*>& names) {
+    return CountedFile{file, fs::file_size(file), ToolsReading(file, names, catalogue)};
+  };
   return {
-      {cut, {kXmllintNoblanks, kParser, kTypedRead, kTypedStream}},
-      {scratch / sample_names::kSections20k, {kXmllintNoblanks, kTessaform}},
-      {scratch / sample_names::kSections40k, {kXmllintNoblanks, kTessaform}},
+      counted(cut, {kXmllintNoblanks, kParser, kTypedRead, kTypedStream, kPugixml, kSax2}),
+      {smallFiles.file, SampleBytes(smallFiles), ManyFilesTools(smallFiles, programs.typed)},
+      counted(options.scratch / sample_names::kSections20k, {kXmllintNoblanks, kTessaform}),
+      counted(options.scratch / sample_names::kSections40k, {kXmllintNoblanks, kTessaform}),
   };
 }
 
 // Once: the counts do not vary from run to run, and callgrind is slow.
-std::vector<InstructionCounts> MeasureInstructions(const fs::path& cut, const Programs& programs,
-                                                   const Options& options,
+std::vector<InstructionCounts> MeasureInstructions(const fs::path& cut, const Sample& smallFiles,
+                                                   const Programs& programs, const Options& options,
                                                    const ChildFiles& files) {
-  const std::vector<Tool> catalogue = ReadingTools(options.tessaform, programs);
   std::vector<InstructionCounts> measured;
-  for (const CountedFile& counted : CountedFiles(cut, options.scratch)) {
+  for (const CountedFile& counted : CountedFiles(cut, smallFiles, options, programs)) {
     std::cerr << "== counting instructions on " << counted.file.filename().string() << "\n";
-    measured.push_back({counted.file, fs::file_size(counted.file), {}});
-    for (const Tool& tool : ToolsReading(counted.file, counted.tools, catalogue))
+    measured.push_back({counted.file, counted.bytes, {}});
+    for (const Tool& tool : counted.tools)
       measured.back().counts.push_back(
           CountInstructions(tool.name, tool.command, files, options.timeoutSeconds));
   }
   return measured;
+}
+
+const Sample& SmallFilesOf(const std::vector<Sample>& samples) {
+  for (const Sample& sample : samples)
+    if (!sample.files.empty()) return sample;
+  throw std::logic_error("no sample of many files");
 }
 
 }  // namespace
@@ -264,8 +316,8 @@ int main(int argc, char* argv[]) {
         PrepareSamples(options.scratch, fs::absolute("examples/config.xml"));
     const fs::path cut =
         EnsureRecordsCut(options.scratch, sample_names::kRecordsCut, kRecordsCutCount);
-    const Programs programs{BuildParser(options.scratch / sample_names::kRecords,
-                                        options.tessaform, options.scratch / "parser"),
+    const Programs programs{BuildParser(options.scratch / sample_names::kRecords, options.tessaform,
+                                        options.scratch / "parser"),
                             BuildTyped(options.tessaform, options.scratch / "typed")};
     const ChildFiles files{options.scratch / "work", options.scratch / "work" / "stdout.txt",
                            options.scratch / "work" / "stderr.txt"};
@@ -274,7 +326,7 @@ int main(int argc, char* argv[]) {
     RunSettings settings{options.rounds, options.timeoutSeconds,
                          RunChild({"/bin/true"}, files, options.timeoutSeconds).peakKib};
     const std::vector<InstructionCounts> instructions =
-        MeasureInstructions(cut, programs, options, files);
+        MeasureInstructions(cut, SmallFilesOf(samples), programs, options, files);
     PrintReport(MeasureSamples(samples, options, programs, files), settings, instructions);
   } catch (const std::exception& error) {
     std::cerr << "tessaform-bench: " << error.what() << "\n";

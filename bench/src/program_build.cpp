@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The machine is shared, so a build takes no more than this many jobs.
-constexpr unsigned kMostBuildJobs = 6;
+constexpr unsigned kMostBuildJobs = 4;
 
 std::string BuildJobs() {
   return std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBuildJobs));
@@ -45,13 +45,15 @@ void ProgramBuild::Run(const std::string& step, const std::vector<std::string>& 
                            "): " + FailureLine(files) + "; see " + files.stderrFile.string());
 }
 
-fs::path ProgramBuild::Compile(const std::string& program, const fs::path& tessaform) const {
+fs::path ProgramBuild::Compile(const std::string& program, const fs::path& tessaform,
+                               const std::vector<std::string>& definitions) const {
   const fs::path build = BuildTreeOf(tessaform);
-  Run("configure",
-      {"cmake", "-S", fs::absolute("bench/parser").string(), "-B", (dir / "build").string(),
-       "-DTESSAFORM_BUILD=" + build.string(), "-DGENERATED_DIR=" + Generated().string(),
-       "-DPROGRAM=" + program},
-      dir);
+  std::vector<std::string> configure{
+      "cmake", "-S", fs::absolute("bench/parser").string(), "-B", (dir / "build").string(),
+      "-DTESSAFORM_BUILD=" + build.string(), "-DGENERATED_DIR=" + Generated().string(),
+      "-DPROGRAM=" + program};
+  configure.insert(configure.end(), definitions.begin(), definitions.end());
+  Run("configure", configure, dir);
   Run("build", {"cmake", "--build", (dir / "build").string(), "--parallel", BuildJobs()}, dir);
   return dir / "build" / program;
 }

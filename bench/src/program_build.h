@@ -21,8 +21,9 @@ struct ProgramBuild {
            const std::filesystem::path& workDir) const;
   // Compiles everything in `generated` with bench/parser into `program`,
   // against the runtime of tessaform's build tree, and returns its path.
-  std::filesystem::path Compile(const std::string& program,
-                                const std::filesystem::path& tessaform) const;
+  // `definitions` go to bench/parser's configure step as they are.
+  std::filesystem::path Compile(const std::string& program, const std::filesystem::path& tessaform,
+                                const std::vector<std::string>& definitions = {}) const;
 };
 
 // The only file of that extension in `dir`; throws unless there is one.

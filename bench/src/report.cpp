@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -106,25 +107,61 @@ const ToolRuns& FindTool(const SampleRuns& sample, std::string_view name) {
   throw std::logic_error("no tool " + std::string(name));
 }
 
-// The programs generated from sample 1 and the write of its DOM, each with the
-// tool it is read against; the reference of the write has none.
+// A program with the tool it is read against, none for a reference, and
+// whether it prints the sums that every reader of sample 1's shape prints.
 struct ProgramRow {
   const char* tool;
   const char* reference;
+  bool sums;
 };
 
-constexpr ProgramRow kProgramRows[] = {
-    {tool_names::kParser, tool_names::kXmllintNoblanks},
-    {tool_names::kTypedRead, tool_names::kXmllintNoblanks},
-    {tool_names::kTypedStream, tool_names::kXmllintNoblanks},
-    {tool_names::kXmllintWrite, nullptr},
-    {tool_names::kTypedWrite, tool_names::kXmllintWrite},
+// The programs' table, by the sample they read: on sample 1 those generated
+// from it, the readers that the typed one is compared with and the write of
+// its DOM; on sample 5 the same readers and their reference, which the
+// figures' table does not show there.
+struct ProgramRows {
+  const char* sample;
+  std::vector<ProgramRow> rows;
 };
 
-bool IsProgramRow(std::string_view tool) {
-  for (const ProgramRow& row : kProgramRows)
-    if (tool == row.tool) return true;
+const std::vector<ProgramRows>& ProgramTable() {
+  using namespace tool_names;
+  static const std::vector<ProgramRows> table{
+      {sample_names::kRecords,
+       {{kParser, kXmllintNoblanks, false},
+        {kTypedRead, kXmllintNoblanks, true},
+        {kTypedStream, kXmllintNoblanks, true},
+        {kPugixml, kXmllintNoblanks, true},
+        {kSax2, kXmllintNoblanks, true},
+        {kXmllintWrite, nullptr, false},
+        {kTypedWrite, kXmllintWrite, false}}},
+      {sample_names::kSmallRecords,
+       {{kXmllintNoblanks, nullptr, false},
+        {kTypedRead, kXmllintNoblanks, true},
+        {kPugixml, kXmllintNoblanks, true},
+        {kSax2, kXmllintNoblanks, true}}},
+  };
+  return table;
+}
+
+bool IsProgramRow(const SampleRuns& sample, std::string_view tool) {
+  for (const ProgramRows& rows : ProgramTable())
+    if (sample.sample.file.filename() == rows.sample)
+      for (const ProgramRow& row : rows.rows)
+        if (tool == row.tool) return true;
   return false;
+}
+
+// The figures' table sets every tool against tessaform, so a sample that
+// tessaform does not read has only the programs' table.
+bool RunsTessaform(const SampleRuns& sample) {
+  return std::any_of(sample.tools.begin(), sample.tools.end(),
+                     [](const ToolRuns& tool) { return tool.tool == tool_names::kTessaform; });
+}
+
+// The file's name, a directory's with a slash.
+std::string FileLabel(const std::filesystem::path& file) {
+  return file.filename().string() + (std::filesystem::is_directory(file) ? "/" : "");
 }
 
 Figure CountIn(const InstructionCounts& counts, std::string_view tool) {
@@ -189,6 +226,7 @@ Target SmallSampleTarget(const SampleRuns& sample) {
 Target CleanExitTarget(const std::vector<SampleRuns>& samples) {
   std::string failures;
   for (const SampleRuns& sample : samples) {
+    if (!RunsTessaform(sample)) continue;
     const ToolRuns& tessaform = FindTool(sample, tool_names::kTessaform);
     if (FailedRuns(tessaform) == 0) continue;
     if (!failures.empty()) failures += ", ";
@@ -203,23 +241,47 @@ std::vector<Target> TypedTargets(const SampleRuns& records, const Instructions& 
   using namespace tool_names;
   using sample_names::kRecordsCut;
   const ToolRuns& read = FindTool(records, kTypedRead);
+  const ToolRuns& stream = FindTool(records, kTypedStream);
   const ToolRuns& xmllint = FindTool(records, kXmllintNoblanks);
   return {
-      TimeTarget("1", "typed Read, every value read: wall <= 0.5x xmllint --noblanks --noout", read,
-                 xmllint, 0.5),
-      RatioTarget("1", "typed Read: peak memory <= 0.3x xmllint --noblanks --noout",
-                  MedianMib(read), MedianMib(xmllint), 0.3, MibText),
+      TimeTarget("1", "typed Read, every value read: wall <= 0.35x xmllint --noblanks --noout",
+                 read, xmllint, 0.35),
+      RatioTarget("1", "typed Read: peak memory <= 0.2x xmllint --noblanks --noout",
+                  MedianMib(read), MedianMib(xmllint), 0.2, MibText),
+      TimeTarget("1",
+                 "typed ReadEach<Record>, every value read: wall <= 0.27x xmllint --noblanks "
+                 "--noout",
+                 stream, xmllint, 0.27),
       RatioTarget("1",
                   "typed ReadEach<Record>, every value read: peak memory <= 0.05x xmllint "
                   "--noblanks --noout",
-                  MedianMib(FindTool(records, kTypedStream)), MedianMib(xmllint), 0.05, MibText),
-      TimeTarget("1", "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
+                  MedianMib(stream), MedianMib(xmllint), 0.05, MibText),
+      TimeTarget("1",
+                 "typed Write, after an untimed Read: wall <= 0.5x xmllint --noblanks --output",
                  FindTool(records, kTypedWrite), FindTool(records, kXmllintWrite), 0.5),
       RatioTarget("1",
                   std::string("typed Read on ") + kRecordsCut +
-                      ": instructions <= 0.9x xmllint --noblanks --noout (callgrind)",
+                      ": instructions <= 0.62x xmllint --noblanks --noout (callgrind)",
                   CountOf(instructions, kRecordsCut, kTypedRead),
-                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 0.9, MillionsText),
+                  CountOf(instructions, kRecordsCut, kXmllintNoblanks), 0.62, MillionsText),
+  };
+}
+
+// The typed binding reading sample 5's files one by one in one process,
+// against one xmllint over them all.
+std::vector<Target> SmallFilesTargets(const SampleRuns& small, const Instructions& instructions) {
+  using namespace tool_names;
+  using sample_names::kSmallRecords;
+  const std::string files = GroupedText(small.sample.files.size()) + " files";
+  const std::string against = " one xmllint --noblanks --noout over all";
+  return {
+      TimeTarget("5", "typed Read of each of the " + files + ": wall <= 0.45x" + against,
+                 FindTool(small, kTypedRead), FindTool(small, kXmllintNoblanks), 0.45),
+      RatioTarget("5",
+                  "typed Read of each of the " + files + ": instructions <= 0.60x" + against +
+                      " (callgrind)",
+                  CountOf(instructions, kSmallRecords, kTypedRead),
+                  CountOf(instructions, kSmallRecords, kXmllintNoblanks), 0.60, MillionsText),
   };
 }
 
@@ -285,10 +347,14 @@ std::vector<Target> EvaluateTargets(const std::vector<SampleRuns>& samples,
   const SampleRuns& records = FindSample(samples, kRecords);
   std::vector<Target> targets;
   for (const std::vector<Target>& part :
-       {RecordsTargets(records, instructions), TypedTargets(records, instructions),
-        GroupsTargets(samples, instructions), DeepTargets(samples),
+       {RecordsTargets(records, instructions),
+        TypedTargets(records, instructions),
+        GroupsTargets(samples, instructions),
+        DeepTargets(samples),
         {SmallSampleTarget(FindSample(samples, kConfig)),
-         SmallSampleTarget(FindSample(samples, kSettings)), CleanExitTarget(samples)}})
+         SmallSampleTarget(FindSample(samples, kSettings))},
+        SmallFilesTargets(FindSample(samples, kSmallRecords), instructions),
+        {CleanExitTarget(samples)}})
     targets.insert(targets.end(), part.begin(), part.end());
   return targets;
 }
@@ -310,7 +376,7 @@ void PrintSample(const SampleRuns& sample) {
   const std::string size = SizeText(sample.bytes);
   const std::string leaves = sample.leaves ? std::to_string(sample.leaves) : "-";
   for (const ToolRuns& tool : sample.tools) {
-    if (IsProgramRow(tool.tool)) continue;              // their own table
+    if (IsProgramRow(sample, tool.tool)) continue;      // their own table
     const bool first = &tool == &sample.tools.front();  // tessaform, which the ratios divide
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 first ? sample.sample.label.c_str() : "",
@@ -328,30 +394,38 @@ void PrintFigures(const std::vector<SampleRuns>& samples) {
       "| sample | file | size | leaves | tool | status | wall (median) | peak RSS (median) "
       "| tessaform / tool: time | memory |\n"
       "|---|---|--:|--:|---|---|--:|--:|--:|--:|\n");
-  for (const SampleRuns& sample : samples) PrintSample(sample);
+  for (const SampleRuns& sample : samples)
+    if (RunsTessaform(sample)) PrintSample(sample);
 }
 
-// The programs generated from sample 1, each next to what it is read against.
+// One sample's programs, each next to what it is read against.
+void PrintProgramsOf(const SampleRuns& sample, const ProgramRows& rows) {
+  std::string file = FileLabel(sample.sample.file);
+  if (!sample.sample.files.empty())
+    file += " (" + GroupedText(sample.sample.files.size()) + " files, " +
+            SizeText(sample.bytes) + ")";
+  for (const ProgramRow& row : rows.rows) {
+    const ToolRuns& tool = FindTool(sample, row.tool);
+    const bool first = &row == &rows.rows.front();
+    const Figure seconds = MedianSeconds(tool);
+    const Figure mib = MedianMib(tool);
+    const ToolRuns* reference = row.reference ? &FindTool(sample, row.reference) : nullptr;
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                first ? sample.sample.label.c_str() : "", first ? file.c_str() : "",
+                tool.tool.c_str(), Status(tool).c_str(), Show(seconds, SecondsText).c_str(),
+                Show(mib, MibText).c_str(), reference ? reference->tool.c_str() : "",
+                reference ? RatioText(seconds, MedianSeconds(*reference)).c_str() : "",
+                reference ? RatioText(mib, MedianMib(*reference)).c_str() : "");
+  }
+}
+
 void PrintPrograms(const std::vector<SampleRuns>& samples) {
-  const SampleRuns& records = FindSample(samples, sample_names::kRecords);
   std::printf(
       "\n| sample | file | program | status | wall (median) | peak RSS (median) | against "
       "| time | memory |\n"
       "|---|---|---|---|--:|--:|---|--:|--:|\n");
-  for (const ProgramRow& row : kProgramRows) {
-    const ToolRuns& tool = FindTool(records, row.tool);
-    const bool first = &row == &kProgramRows[0];
-    const Figure seconds = MedianSeconds(tool);
-    const Figure mib = MedianMib(tool);
-    const ToolRuns* reference = row.reference ? &FindTool(records, row.reference) : nullptr;
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                first ? records.sample.label.c_str() : "",
-                first ? records.sample.file.filename().c_str() : "", tool.tool.c_str(),
-                Status(tool).c_str(), Show(seconds, SecondsText).c_str(), Show(mib, MibText).c_str(),
-                reference ? reference->tool.c_str() : "",
-                reference ? RatioText(seconds, MedianSeconds(*reference)).c_str() : "",
-                reference ? RatioText(mib, MedianMib(*reference)).c_str() : "");
-  }
+  for (const ProgramRows& rows : ProgramTable())
+    PrintProgramsOf(FindSample(samples, rows.sample), rows);
 }
 
 // Each count next to the first of its file, the reference.
@@ -361,7 +435,7 @@ void PrintCountsOf(const InstructionCounts& counts) {
     const bool first = &count == &reference;
     const std::string ratio =
         RatioText(CountIn(counts, count.tool), CountIn(counts, reference.tool));
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", first ? counts.file.filename().c_str() : "",
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", first ? FileLabel(counts.file).c_str() : "",
                 first ? SizeText(counts.bytes).c_str() : "", count.tool.c_str(),
                 count.count ? GroupedText(*count.count).c_str() : "failed",
                 first ? "" : reference.tool.c_str(), first ? "" : ratio.c_str());
@@ -407,17 +481,55 @@ void PrintGroupsReference(const std::vector<SampleRuns>& samples,
           .c_str());
 }
 
+// What follows "MODE: " in the line a reader printed.
+std::string SumsIn(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  return colon == std::string::npos ? line : line.substr(colon + 2);
+}
+
+// Whether the readers of one sample read the same values: if not, the
+// figures compare readers of different work.
+void PrintSumsCheck(const SampleRuns& sample, const ProgramRows& rows) {
+  std::vector<const ToolRuns*> readers;
+  for (const ProgramRow& row : rows.rows)
+    if (row.sums) readers.push_back(&FindTool(sample, row.tool));
+  if (readers.empty()) return;
+  const std::string sums = SumsIn(readers.front()->output);
+  const bool same = std::all_of(readers.begin(), readers.end(), [&sums](const ToolRuns* reader) {
+    return !reader->output.empty() && SumsIn(reader->output) == sums;
+  });
+  std::string names;
+  for (const ToolRuns* reader : readers)
+    names += (names.empty() ? "" : reader == readers.back() ? " and " : ", ") + reader->tool;
+  const std::string file = FileLabel(sample.sample.file);
+  if (same)
+    std::printf("- %s print the same sums on %s\n", names.c_str(), file.c_str());
+  else
+    std::printf("- **%s do not print the same sums on %s**: see their lines\n", names.c_str(),
+                file.c_str());
+}
+
+// The line each program printed, sample 1's as they are, others' with the
+// sample's name.
+void PrintProgramOutput(const SampleRuns& sample, const ProgramRows& rows) {
+  const bool isRecords = sample.sample.file.filename() == sample_names::kRecords;
+  const std::string on = isRecords ? "" : " on " + FileLabel(sample.sample.file);
+  for (const ProgramRow& row : rows.rows) {
+    const ToolRuns& program = FindTool(sample, row.tool);
+    if (!program.output.empty())
+      std::printf("- %s%s printed: `%s`\n", program.tool.c_str(), on.c_str(),
+                  program.output.c_str());
+  }
+  PrintSumsCheck(sample, rows);
+}
+
 void PrintNotes(const std::vector<SampleRuns>& samples, const RunSettings& settings,
                 const Instructions& instructions) {
   std::printf("\n- peak RSS of /bin/true under this harness: %s (the floor of every figure)\n",
               MibText(settings.floorKib / 1024.0).c_str());
   PrintGroupsReference(samples, instructions);
-  const SampleRuns& records = FindSample(samples, sample_names::kRecords);
-  for (const ProgramRow& row : kProgramRows) {
-    const ToolRuns& program = FindTool(records, row.tool);
-    if (!program.output.empty())
-      std::printf("- %s printed: `%s`\n", program.tool.c_str(), program.output.c_str());
-  }
+  for (const ProgramRows& rows : ProgramTable())
+    PrintProgramOutput(FindSample(samples, rows.sample), rows);
   for (const SampleRuns& sample : samples)
     for (const ToolRuns& tool : sample.tools)
       if (FailedRuns(tool) != 0) PrintFailure(sample, tool);

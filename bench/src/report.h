@@ -22,6 +22,10 @@ inline const char kTypedRead[] = "typed Read";
 inline const char kTypedStream[] = "typed ReadEach<Record>";
 inline const char kTypedWrite[] = "typed Write";  // its own clock, after an untimed Read
 inline const char kXmllintWrite[] = "xmllint --noblanks --output";
+// What a user would write instead of the typed binding, filling its structs:
+// bench/typed/pugixml_reader.cpp and bench/typed/sax2_reader.cpp.
+inline const char kPugixml[] = "pugixml";
+inline const char kSax2[] = "sax2";
 }  // namespace tool_names
 
 struct ToolRuns {
@@ -36,7 +40,8 @@ struct SampleRuns {
   std::uintmax_t bytes = 0;
   std::uint64_t leaves = 0;     // from tessaform's leaf dump, 0 if it never succeeded
   // tessaform first, then the reference tools; on sample 1 then the
-  // programs generated from it and xmllint's write.
+  // programs generated from it, the readers compared with the typed one and
+  // xmllint's write. On sample 5 no tessaform: xmllint, then the readers.
   std::vector<ToolRuns> tools;
 };
 

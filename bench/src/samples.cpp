@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -104,18 +105,23 @@ void WriteRecord(TextSink& out, Lcg& random, std::uint64_t id) {
   out << "        </record>\n";
 }
 
-// Any count writes the first records of sample 1, byte for byte.
-void WriteRecords(TextSink& out, std::uint64_t recordCount) {
-  Lcg random(1);
+// An export of `count` records from `firstId` on.
+void WriteExport(TextSink& out, Lcg& random, std::uint64_t firstId, std::uint64_t count) {
   out << kDeclaration << "<export>\n    <meta>\n";
   Leaf(out, "        ", "name", "customer export");
   Leaf(out, "        ", "created", "2024-03-01T08:00:00Z");
   Leaf(out, "        ", "source", "orders-db");
   out << "    </meta>\n    <records>\n";
-  for (std::uint64_t id = 1; id <= recordCount; ++id) WriteRecord(out, random, id);
+  for (std::uint64_t id = firstId; id < firstId + count; ++id) WriteRecord(out, random, id);
   out << "    </records>\n";
-  Leaf(out, "    ", "total", std::to_string(recordCount));
+  Leaf(out, "    ", "total", std::to_string(count));
   out << "</export>\n";
+}
+
+// Any count writes the first records of sample 1, byte for byte.
+void WriteRecords(TextSink& out, std::uint64_t recordCount) {
+  Lcg random(1);
+  WriteExport(out, random, 1, recordCount);
 }
 
 void WriteItems(TextSink& out, Lcg& random) {
@@ -218,28 +224,74 @@ void WriteSettings(TextSink& out) {
   out << "  </logging>\n</settings>\n";
 }
 
-// Skips the write when a file of that name and size is there already.
-fs::path EnsureSample(const fs::path& dir, const std::string& name, const SampleWriter& write) {
-  const fs::path file = dir / name;
+// Whether `file` is there with the size of what `write` writes.
+bool HoldsSample(const fs::path& file, const SampleWriter& write) {
   TextSink counter(nullptr);
   write(counter);
   std::error_code error;
   const std::uintmax_t existingBytes = fs::file_size(file, error);
-  if (!error && existingBytes == counter.Bytes()) return file;
+  return !error && existingBytes == counter.Bytes();
+}
 
-  std::cerr << "== generating " << file.string() << "\n";
-  const fs::path partial = dir / (name + ".partial");
+void WriteSample(const fs::path& file, const SampleWriter& write) {
+  const fs::path partial = file.string() + ".partial";
   std::FILE* out = std::fopen(partial.c_str(), "wb");
   if (!out) throw std::runtime_error("cannot write " + partial.string());
   TextSink sink(out);
   write(sink);
   if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + partial.string());
   fs::rename(partial, file);  // so a half-written sample never passes for a finished one
+}
+
+// Skips the write when a file of that name and size is there already.
+fs::path EnsureSample(const fs::path& dir, const std::string& name, const SampleWriter& write) {
+  const fs::path file = dir / name;
+  if (HoldsSample(file, write)) return file;
+  std::cerr << "== generating " << file.string() << "\n";
+  WriteSample(file, write);
   return file;
 }
 
 SampleWriter Records(std::uint64_t count) {
   return [count](TextSink& out) { WriteRecords(out, count); };
+}
+
+// The small files' record counts, and so their ids, come from one generator,
+// each file's values from its own, so that every file can be written alone.
+struct SmallFile {
+  std::string name;
+  std::uint64_t seed;
+  std::uint64_t firstId;
+  std::uint64_t records;
+};
+
+std::vector<SmallFile> SmallFilesPlan() {
+  Lcg random(5);
+  std::vector<SmallFile> plan;
+  std::uint64_t nextId = 1;
+  for (std::uint64_t index = 0; index < kSmallFileCount; ++index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "records%04u.xml", static_cast<unsigned>(index));
+    const std::uint64_t records =
+        kSmallFileRecords.first +
+        random.Below(kSmallFileRecords.second - kSmallFileRecords.first + 1);
+    plan.push_back({name, 1000 + index, nextId, records});
+    nextId += records;
+  }
+  return plan;
+}
+
+SampleWriter SmallRecords(const SmallFile& file) {
+  return [file](TextSink& out) {
+    Lcg random(file.seed);
+    WriteExport(out, random, file.firstId, file.records);
+  };
+}
+
+SampleWriter PathList(std::vector<std::string> paths) {
+  return [paths = std::move(paths)](TextSink& out) {
+    for (const std::string& path : paths) out << path << "\n";
+  };
 }
 
 }  // namespace
@@ -257,7 +309,38 @@ std::vector<Sample> PrepareSamples(const fs::path& dir, const fs::path& configXm
       {"3 deep", EnsureSample(dir, kDeep, WriteDeep)},
       {"4 small", fs::absolute(configXml), true},
       {"4 small", EnsureSample(dir, kSettings, WriteSettings), true},
+      EnsureSmallFiles(dir),
   };
+}
+
+Sample EnsureSmallFiles(const fs::path& dir) {
+  const fs::path filesDir = dir / sample_names::kSmallRecords;
+  fs::create_directories(filesDir);
+  Sample sample{"5 many small", filesDir, true};
+  bool announced = false;  // once, not for each file
+  for (const SmallFile& file : SmallFilesPlan()) {
+    sample.files.push_back(file.name);
+    const SampleWriter write = SmallRecords(file);
+    if (HoldsSample(filesDir / file.name, write)) continue;
+    if (!announced) std::cerr << "== generating the files of " << filesDir.string() << "\n";
+    announced = true;
+    WriteSample(filesDir / file.name, write);
+  }
+  sample.list = EnsureSample(dir, sample_names::kSmallRecordsList, PathList(SamplePaths(sample)));
+  return sample;
+}
+
+std::uintmax_t SampleBytes(const Sample& sample) {
+  if (sample.files.empty()) return fs::file_size(sample.file);
+  std::uintmax_t bytes = 0;
+  for (const std::string& file : sample.files) bytes += fs::file_size(sample.file / file);
+  return bytes;
+}
+
+std::vector<std::string> SamplePaths(const Sample& sample) {
+  std::vector<std::string> paths;
+  for (const std::string& file : sample.files) paths.push_back((sample.file / file).string());
+  return paths;
 }
 
 fs::path EnsureRecordsCut(const fs::path& dir, const std::string& name, std::uint64_t count) {

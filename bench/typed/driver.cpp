@@ -1,62 +1,22 @@
 // The benchmark's program for the typed binding of sample 1. Every value is
 // read and summed, so that no read can be left out; the write is timed here,
 // after an untimed read, since the harness's clock would also take the read.
+// `many` reads each file of a list in turn, in one process.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "RecordsBinding.h"
+#include "sums.h"
 
 namespace {
 
-struct Sums {
-  unsigned long long records = 0;
-  unsigned long long values = 0;
-  unsigned long long bytes = 0;
-  long long ids = 0;
-  double amounts = 0;
-
-  void Add(const records::Record& record) {
-    ++records;
-    values += 8;
-    bytes += record.name.size() + record.email.size() + record.address.size() +
-             record.created.size() + record.status.size() + record.note.size();
-    ids += record.id;
-    amounts += record.amount;
-  }
-
-  // What the document holds beside its records: one of each in the sample,
-  // which is no evidence that every document has them.
-  void AddRest(const records::Export& document) {
-    values += 4;
-    if (document.meta) {
-      const records::Meta& meta = *document.meta;
-      bytes += Length(meta.name) + Length(meta.created) + Length(meta.source);
-    }
-    ids += document.total.value_or(0);
-  }
-
-  static std::size_t Length(const std::optional<std::string>& text) {
-    return text ? text->size() : 0;
-  }
-
-  void Print(const char* mode) const {
-    std::printf("%s: records %llu, values %llu, bytes %llu, ids %lld, amounts %.2f", mode, records,
-                values, bytes, ids, amounts);
-  }
-};
-
 int ReadAll(const char* path) {
-  const records::Export document = records::Read(path);
   Sums sums;
-  if (document.records)
-    for (const records::Record& record : document.records->record) sums.Add(record);
-  sums.AddRest(document);
+  sums.AddDocument(records::Read(path));
   sums.Print("read");
-  std::printf("\n");
   return 0;
 }
 
@@ -66,7 +26,6 @@ int ReadEach(const char* path) {
       path, [&sums](const records::Record& record) { sums.Add(record); });
   sums.AddRest(rest);
   sums.Print("stream");
-  std::printf("\n");
   return 0;
 }
 
@@ -89,10 +48,14 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "read") == 0) return ReadAll(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "stream") == 0) return ReadEach(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "write") == 0) return WriteAfterRead(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "many") == 0)
+      return ReadMany(argv[2], [](const std::string& path) { return records::Read(path); });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "typed: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: typed read FILE | typed stream FILE | typed write FILE OUTPUT\n");
+  std::fprintf(
+      stderr,
+      "usage: typed read FILE | typed stream FILE | typed write FILE OUTPUT | typed many LIST\n");
   return 2;
 }
