@@ -16,9 +16,9 @@ const xmlSAXHandler& Reader::Handler() {
                           const xmlChar** namespaces, int attributeCount, int defaulted,
                           const xmlChar** attributes) {
       bool read = false;
-      if (namespaceCount == 0 && attributeCount == 0) {
+      if (namespaceCount == 0) {
         Deliver(c, [&](Reader& r, xmlParserCtxtPtr parser) {
-          read = r.StartPlainValue(parser, localName, prefix, uri);
+          read = r.StartPlainChild(parser, localName, prefix, uri, attributeCount, attributes);
         });
       }
       if (!read)
@@ -109,11 +109,6 @@ std::size_t Reader::FindField(Frame& frame, FieldTable::Kind kind, Name localNam
   return count;
 }
 
-// The element that most documents are mostly made of, read at the cost of
-// a few comparisons: without the layout, a value whose tag holds neither a
-// declaration nor an attribute and writes its field's prefix, the next of
-// its struct's fields in their order or the same again in a list. False,
-// with nothing done, for any other element.
 // The element field after the one matched last, or that one again, when it
 // is the one named: FindField's first two tries, as cheap as a switch.
 std::size_t Reader::NextField(Frame& frame, Name localName, Name uri) {
@@ -131,24 +126,36 @@ std::size_t Reader::NextField(Frame& frame, Name localName, Name uri) {
   return kNoField;
 }
 
-bool Reader::StartPlainValue(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri) {
+// The elements that most documents are mostly made of, read at the cost
+// of a few comparisons: without the layout, the next of a struct's fields
+// in their order or the same again in a list, written with the field's
+// prefix and declaring nothing; a value whose tag holds no attribute, or a
+// struct. False, with nothing done, for any other element.
+bool Reader::StartPlainChild(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                             int attributeCount, const xmlChar** attributes) {
   if (parser != DocumentParser() || options_.keepLayout || value_.field || frames_.empty())
     return false;
   Frame& parent = frames_.back();
   if (parent.kind != FrameKind::kStruct || parent.inText || parent.ordered ||
       parent.type->holdsMarkup)
     return false;
-  const InternedType& type = *parent.type;
+  InternedType& type = *parent.type;
   const std::size_t index = NextField(parent, localName, uri);
   if (index == kNoField || index < parent.lastField || type.prefixes[index] != prefix)
     return false;
   const FieldTable& field = type.table->fields[index];
   std::size_t& count = counts_[parent.countStart + index];
-  if (field.type || (count && !field.repeated)) return false;
+  if ((count && !field.repeated) || (!field.type && attributeCount != 0)) return false;
   if (field.makeRoom) MakeRoom(field, parent.object, count);
   ++count;
   parent.lastField = static_cast<std::uint32_t>(index);
-  return OpenPlainValue(field, parent.object, localName, prefix);
+  if (!field.type) return OpenPlainValue(field, parent.object, localName, prefix);
+  InternedType*& childType = type.fieldTypes[index];
+  if (!childType) childType = Intern(field.type);
+  PushStruct(localName, prefix, &field, childType, field.slot(parent.object));
+  ReadAttributes(frames_.back(), attributeCount, attributes);
+  CheckRequiredAttributes(frames_.back());
+  return true;
 }
 
 void Reader::StartElement(void* context, Name localName, Name prefix, Name uri,

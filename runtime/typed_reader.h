@@ -268,7 +268,8 @@ class Reader : public SaxEvents {
     SaxEvents::Deliver<Reader>(context, event);
   }
 
-  bool StartPlainValue(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri);
+  bool StartPlainChild(xmlParserCtxtPtr parser, Name localName, Name prefix, Name uri,
+                       int attributeCount, const xmlChar** attributes);
   static std::size_t NextField(Frame& frame, Name localName, Name uri);
   // Any other element; out of line, so that the callback stays small.
   [[gnu::noinline]] static void StartElement(void* context, Name localName, Name prefix, Name uri,
