@@ -29,6 +29,9 @@ struct StreamFailure {
 // (xmlStopParser), which then knows why itself: a reader takes its events
 // through SaxEvents (sax_events.h), which keeps that why. A directory or an
 // attribute value past libxml2's bound fails with a message that says so.
+// The thread's parser is kept for its next stream, which libxml2 resets;
+// the parser's name dictionary, which a reset keeps, may then hold names of
+// earlier documents.
 bool StreamFile(const std::string& path, const xmlSAXHandler& content, void* user,
                 StreamFailure& failure);
 bool StreamText(std::string_view xml, const xmlSAXHandler& content, void* user,
