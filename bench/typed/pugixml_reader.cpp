@@ -5,7 +5,6 @@
 // driver does.
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -72,19 +71,4 @@ records::Export Read(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  try {
-    if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
-      Sums sums;
-      sums.AddDocument(Read(argv[2]));
-      sums.Print("read");
-      return 0;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "many") == 0) return ReadMany(argv[2], Read);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "pugixml-reader: %s\n", error.what());
-    return 1;
-  }
-  std::fprintf(stderr, "usage: pugixml-reader read FILE | pugixml-reader many LIST\n");
-  return 2;
-}
+int main(int argc, char* argv[]) { return RunReader("pugixml-reader", argc, argv, Read); }

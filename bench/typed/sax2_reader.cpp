@@ -215,19 +215,4 @@ records::Export Read(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  try {
-    if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
-      Sums sums;
-      sums.AddDocument(Read(argv[2]));
-      sums.Print("read");
-      return 0;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "many") == 0) return ReadMany(argv[2], Read);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "sax2-reader: %s\n", error.what());
-    return 1;
-  }
-  std::fprintf(stderr, "usage: sax2-reader read FILE | sax2-reader many LIST\n");
-  return 2;
-}
+int main(int argc, char* argv[]) { return RunReader("sax2-reader", argc, argv, Read); }

@@ -75,3 +75,24 @@ int ReadMany(const char* list, Read read) {
   sums.Print("many");
   return 0;
 }
+
+// The whole of a reference reader's main: `NAME read FILE` sums one
+// document, `NAME many LIST` every listed one; `read` takes a path to
+// records::Export and throws what stops it.
+template <class Read>
+int RunReader(const char* name, int argc, char* argv[], Read read) {
+  try {
+    if (argc == 3 && std::string(argv[1]) == "read") {
+      Sums sums;
+      sums.AddDocument(read(argv[2]));
+      sums.Print("read");
+      return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "many") return ReadMany(argv[2], read);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: %s read FILE | %s many LIST\n", name, name);
+  return 2;
+}
