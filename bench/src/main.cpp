@@ -111,6 +111,7 @@ std::vector<Tool> ReadingTools(const fs::path& tessaform, const Programs& progra
       {kTypedStream, {programs.typed.typed.string(), "stream"}},
       {kPugixml, {programs.typed.pugixml.string(), "read"}},
       {kSax2, {programs.typed.sax2.string(), "read"}},
+      {kSax2Floor, {programs.typed.sax2.string(), "floor", "read"}},
   };
 }
 
@@ -171,6 +172,7 @@ std::vector<Tool> ManyFilesTools(const Sample& sample, const TypedPrograms& prog
       {kTypedRead, {programs.typed.string(), "many", list}},
       {kPugixml, {programs.pugixml.string(), "many", list}},
       {kSax2, {programs.sax2.string(), "many", list}},
+      {kSax2Floor, {programs.sax2.string(), "floor", "many", list}},
   };
 }
 
@@ -181,7 +183,8 @@ std::vector<Tool> ToolsFor(const Sample& sample, const fs::path& tessaform,
   std::vector<const char*> names{kTessaform, kXmllintNoblanks, kXmllintStream, kXmlstarlet};
   if (sample.small) names.push_back(kXmllint);
   const bool isRecords = sample.file.filename() == sample_names::kRecords;
-  if (isRecords) names.insert(names.end(), {kParser, kTypedRead, kTypedStream, kPugixml, kSax2});
+  if (isRecords)
+    names.insert(names.end(), {kParser, kTypedRead, kTypedStream, kPugixml, kSax2, kSax2Floor});
   std::vector<Tool> tools = ToolsReading(sample.file, names, ReadingTools(tessaform, programs));
   if (isRecords) AddWriteTools(tools, sample.file.string(), programs.typed.typed, workDir);
   return tools;
@@ -279,7 +282,8 @@ std::vector<CountedFile> CountedFiles(const fs::path& cut, const Sample& smallFi
     return CountedFile{file, fs::file_size(file), ToolsReading(file, names, catalogue)};
   };
   return {
-      counted(cut, {kXmllintNoblanks, kParser, kTypedRead, kTypedStream, kPugixml, kSax2}),
+      counted(cut,
+              {kXmllintNoblanks, kParser, kTypedRead, kTypedStream, kPugixml, kSax2, kSax2Floor}),
       {smallFiles.file, SampleBytes(smallFiles), ManyFilesTools(smallFiles, programs.typed)},
       counted(options.scratch / sample_names::kSections20k, {kXmllintNoblanks, kTessaform}),
       counted(options.scratch / sample_names::kSections40k, {kXmllintNoblanks, kTessaform}),

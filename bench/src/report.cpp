@@ -133,13 +133,15 @@ const std::vector<ProgramRows>& ProgramTable() {
         {kTypedStream, kXmllintNoblanks, true},
         {kPugixml, kXmllintNoblanks, true},
         {kSax2, kXmllintNoblanks, true},
+        {kSax2Floor, kXmllintNoblanks, false},
         {kXmllintWrite, nullptr, false},
         {kTypedWrite, kXmllintWrite, false}}},
       {sample_names::kSmallRecords,
        {{kXmllintNoblanks, nullptr, false},
         {kTypedRead, kXmllintNoblanks, true},
         {kPugixml, kXmllintNoblanks, true},
-        {kSax2, kXmllintNoblanks, true}}},
+        {kSax2, kXmllintNoblanks, true},
+        {kSax2Floor, kXmllintNoblanks, false}}},
   };
   return table;
 }

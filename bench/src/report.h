@@ -26,6 +26,8 @@ inline const char kXmllintWrite[] = "xmllint --noblanks --output";
 // bench/typed/pugixml_reader.cpp and bench/typed/sax2_reader.cpp.
 inline const char kPugixml[] = "pugixml";
 inline const char kSax2[] = "sax2";
+// The SAX2 reader's parse with callbacks that do nothing: libxml2 alone.
+inline const char kSax2Floor[] = "libxml2 SAX2, empty callbacks";
 }  // namespace tool_names
 
 struct ToolRuns {

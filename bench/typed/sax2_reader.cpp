@@ -3,7 +3,8 @@
 // the text appended to the field at hand and numbers parsed at their end
 // tag, straight into the typed binding's own structs. It parses as the
 // typed reader does, entities expanded and no network. Prints the sums as
-// the typed driver does.
+// the typed driver does. With callbacks that do nothing, it measures what
+// libxml2 costs alone.
 #include <libxml/parser.h>
 
 #include <charconv>
@@ -189,16 +190,23 @@ void OnText(void* context, const xmlChar* text, int length) {
     state.text->append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
 
-records::Export Read(const std::string& path) {
+void OnNothing(void*, const xmlChar*, int) {}
+void OnNoStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+               const xmlChar**) {}
+void OnNoEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+
+// Parses the file with the callbacks of the reader, or with callbacks that
+// do nothing: libxml2 alone, the floor under any reader of its events.
+records::Export Parse(const std::string& path, bool fill) {
   xmlParserCtxtPtr parser = xmlNewParserCtxt();
   if (!parser) throw std::bad_alloc();
   // The rest of libxml2's own SAX2 handler stays: it builds no tree without
   // these, only the empty document that the parse returns.
-  parser->sax->startElementNs = OnStart;
-  parser->sax->endElementNs = OnEnd;
-  parser->sax->characters = OnText;
-  parser->sax->ignorableWhitespace = OnText;
-  parser->sax->cdataBlock = OnText;  // a CDATA section is text too
+  parser->sax->startElementNs = fill ? OnStart : OnNoStart;
+  parser->sax->endElementNs = fill ? OnEnd : OnNoEnd;
+  parser->sax->characters = fill ? OnText : OnNothing;
+  parser->sax->ignorableWhitespace = parser->sax->characters;
+  parser->sax->cdataBlock = parser->sax->characters;  // a CDATA section is text too
   State state;
   parser->_private = &state;
   const xmlDocPtr rest =
@@ -213,6 +221,14 @@ records::Export Read(const std::string& path) {
   return std::move(state.document);
 }
 
+records::Export Read(const std::string& path) { return Parse(path, true); }
+records::Export ReadNothing(const std::string& path) { return Parse(path, false); }
+
 }  // namespace
 
-int main(int argc, char* argv[]) { return RunReader("sax2-reader", argc, argv, Read); }
+// `sax2-reader floor read FILE` and `floor many LIST` parse with the empty callbacks.
+int main(int argc, char* argv[]) {
+  if (argc == 4 && std::string(argv[1]) == "floor")
+    return RunReader("sax2-reader floor", argc - 1, argv + 1, ReadNothing);
+  return RunReader("sax2-reader", argc, argv, Read);
+}
