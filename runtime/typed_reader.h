@@ -251,6 +251,12 @@ class Reader : public SaxEvents {
   Reader& operator=(const Reader&) = delete;
 
   static const xmlSAXHandler& Handler();
+  // After the parse: throws what stopped it, or what libxml2 found.
+  void Finish(bool complete, const StreamFailure& failure, const std::string& source) const;
+
+ private:
+  // The memory's buffers are the reader's while it reads, the memory's
+  // again after.
   void SwapBuffers() {
     frames_.swap(memory_.frames);
     counts_.swap(memory_.counts);
@@ -259,10 +265,6 @@ class Reader : public SaxEvents {
     injections_.swap(memory_.injections);
     valueText_.swap(memory_.valueText);
   }
-  // After the parse: throws what stopped it, or what libxml2 found.
-  void Finish(bool complete, const StreamFailure& failure, const std::string& source) const;
-
- private:
   template <class Event>
   static void Deliver(void* context, Event event) {
     SaxEvents::Deliver<Reader>(context, event);
