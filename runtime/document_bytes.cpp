@@ -93,5 +93,16 @@ std::string BytesOfFile(const void* source, std::size_t length) {
   return bytes;
 }
 
+std::size_t SizeOfText(const void* source) {
+  return static_cast<const std::string_view*>(source)->size();
+}
+
+std::size_t SizeOfFile(const void* source) {
+  std::error_code unknown;
+  const std::uintmax_t bytes =
+      std::filesystem::file_size(*static_cast<const std::string*>(source), unknown);
+  return unknown ? 0 : static_cast<std::size_t>(bytes);
+}
+
 }  // namespace detail
 }  // namespace tessaform

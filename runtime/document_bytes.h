@@ -49,5 +49,10 @@ using BytesOfDocument = std::string (*)(const void* source, std::size_t length);
 std::string BytesOfText(const void* source, std::size_t length);
 std::string BytesOfFile(const void* source, std::size_t length);
 
+// The size of the same, 0 where it is not known.
+using SizeOfDocument = std::size_t (*)(const void* source);
+std::size_t SizeOfText(const void* source);
+std::size_t SizeOfFile(const void* source);
+
 }  // namespace detail
 }  // namespace tessaform

@@ -1,7 +1,5 @@
 #include "tessaform_binding.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "platform/xml_stream.h"
@@ -29,10 +27,7 @@ namespace detail {
 
 void ReadFile(const std::string& path, const RootTable& table, void* root,
               const ReadOptions& options, const RecordStream* stream) {
-  std::error_code unknown;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, unknown);
-  reading::Reader reader(table, root, options, stream, unknown ? 0 : static_cast<std::size_t>(bytes),
-                BytesOfFile, &path);
+  reading::Reader reader(table, root, options, stream, BytesOfFile, SizeOfFile, &path);
   StreamFailure failure;
   const bool complete = StreamFile(path, reading::Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, path);
@@ -40,7 +35,7 @@ void ReadFile(const std::string& path, const RootTable& table, void* root,
 
 void ReadText(std::string_view xml, const RootTable& table, void* root, const ReadOptions& options,
               const RecordStream* stream) {
-  reading::Reader reader(table, root, options, stream, xml.size(), BytesOfText, &xml);
+  reading::Reader reader(table, root, options, stream, BytesOfText, SizeOfText, &xml);
   StreamFailure failure;
   const bool complete = StreamText(xml, reading::Reader::Handler(), &reader, failure);
   reader.Finish(complete, failure, "the text");

@@ -301,11 +301,12 @@ void Reader::MakeRoom(const FieldTable& field, void* object, std::size_t size) c
   constexpr std::size_t kFirstGuess = 1024;
   constexpr std::size_t kMostGrowth = 8;
   constexpr double kMargin = 1.05;
-  if (size < kFirstGuess || (size & (size - 1)) != 0 || !expectedBytes_) return;
+  if (size < kFirstGuess || (size & (size - 1)) != 0) return;
   if (stream_ && field.type == stream_->record) return;
   const unsigned long consumed = ConsumedBytes(DocumentParser());
-  if (consumed == 0) return;
-  const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes_) /
+  const std::size_t expectedBytes = sizeOf_(source_);
+  if (consumed == 0 || expectedBytes == 0) return;
+  const double guess = static_cast<double>(size) * kMargin * static_cast<double>(expectedBytes) /
                        static_cast<double>(consumed);
   const double bounded = std::min(std::max(guess, 2.0 * static_cast<double>(size)),
                                   static_cast<double>(kMostGrowth * size));

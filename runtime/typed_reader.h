@@ -230,18 +230,18 @@ class MemoryLease {
 // _private. Errors are thrown inside it and stop the parser in Deliver.
 class Reader : public SaxEvents {
  public:
-  // `expectedBytes` is the size of the input, or 0 when it is not known.
-  // `bytesOf(source, n)` gives the document's first n bytes.
+  // `bytesOf(source, n)` gives the document's first n bytes, `sizeOf` its
+  // size, asked for only by a long list.
   Reader(const RootTable& root, void* object, const ReadOptions& options,
-         const RecordStream* stream, std::size_t expectedBytes, BytesOfDocument bytesOf,
+         const RecordStream* stream, BytesOfDocument bytesOf, SizeOfDocument sizeOf,
          const void* source)
       : memory_(lease_.memory()),
         root_(root),
         rootObject_(object),
         options_(options),
         stream_(stream),
-        expectedBytes_(expectedBytes),
         bytesOf_(bytesOf),
+        sizeOf_(sizeOf),
         source_(source) {
     if (options_.report) *options_.report = ReadReport{};
     SwapBuffers();
@@ -389,8 +389,8 @@ class Reader : public SaxEvents {
   void* rootObject_;
   const ReadOptions options_;
   const RecordStream* stream_;
-  const std::size_t expectedBytes_;
   const BytesOfDocument bytesOf_;
+  const SizeOfDocument sizeOf_;
   const void* const source_;
   // With the layout: the comments and instructions before the document
   // element, and whether it has ended.
