@@ -261,9 +261,11 @@ void Reader::StartChild(Frame& parent, Name localName, Name prefix, Name uri, in
              OpenPlainValue(field, parent.object, localName, prefix)) {
     return;
   } else {
-    Push(localName, prefix, FrameKind::kValue, &field, parent.object);
+    // Before the push, which may move `parent`.
+    void* const object = parent.object;
+    Push(localName, prefix, FrameKind::kValue, &field, object);
     if (field.valueType == ValueType::kString)
-      frames_.back().target = static_cast<std::string*>(field.slot(parent.object));
+      frames_.back().target = static_cast<std::string*>(field.slot(object));
   }
   if (again)
     throw Error("element <" + std::string(View(localName)) + "> appears more than once" +
