@@ -514,10 +514,6 @@ bool Stream(Read read, const xmlSAXHandler& content, void* user, StreamFailure& 
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Opens the file itself, so that the refusing entity loader never stands
 // between the parser and the document.
 bool ReadFileStream(const std::string& path, const xmlSAXHandler& content, void* user,
