@@ -575,6 +575,24 @@ TEST(BindingReuseTest, EachReadOfAThreadReadsAsTheFirst) {
   EXPECT_TRUE(orders::ReadString(manyNames).order.empty());
   EXPECT_EQ(orders::Read(kFixture), FixtureOrders());
   EXPECT_EQ(orders::ReadString(orders::WriteString(FixtureOrders())), FixtureOrders());
+
+  // What one document's DOCTYPE declares is none of the next's.
+  const std::string declaring =
+      "<!DOCTYPE orders [<!ATTLIST order status CDATA 'open'><!ENTITY who 'Ann'>]>"
+      "<orders xmlns='urn:example:orders'><order id='1'><customer>&who;</customer>"
+      "<amount>1</amount></order></orders>";
+  const Orders declared = orders::ReadString(declaring);
+  ASSERT_EQ(declared.order.size(), 1u);
+  EXPECT_EQ(declared.order[0].status, "open");
+  EXPECT_EQ(declared.order[0].customer, "Ann");
+  const std::string undeclared = declaring.substr(declaring.find("]>") + 2);
+  const std::string plain = undeclared.substr(0, undeclared.find("&who;")) + "Bob" +
+                            undeclared.substr(undeclared.find("&who;") + 5);
+  const Orders next = orders::ReadString(plain);
+  ASSERT_EQ(next.order.size(), 1u);
+  EXPECT_EQ(next.order[0].status, std::nullopt);
+  orders::ReadString(declaring);
+  EXPECT_THROW(orders::ReadString(undeclared), tessaform::ReadError);
 }
 
 TEST(BindingWriteTest, WritesIndentedEscapedDocuments) {
