@@ -608,11 +608,21 @@ class DocumentWriter {
   TagHash tagHash_;
 };
 
+// Kept text without the white space around it, where a CR stands as the
+// reference that it is kept as.
 std::string_view Trimmed(std::string_view text) {
   constexpr std::string_view kBlank = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+  constexpr std::string_view kCr = "&#13;";
+  for (std::size_t before = text.size() + 1; text.size() != before;) {
+    before = text.size();
+    text.remove_prefix(std::min(text.find_first_not_of(kBlank), text.size()));
+    if (text.substr(0, kCr.size()) == kCr) text.remove_prefix(kCr.size());
+    const std::size_t last = text.find_last_not_of(kBlank);
+    text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (text.size() >= kCr.size() && text.substr(text.size() - kCr.size()) == kCr)
+      text.remove_suffix(kCr.size());
+  }
+  return text;
 }
 
 // One child as a program sees it: a field's value by its field, an

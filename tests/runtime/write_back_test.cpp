@@ -493,7 +493,9 @@ TEST(WriteBackTest, KeepsWhatWasReadWhateverTheRead) {
   for (const std::string& document :
        {std::string("<article><body><p>one</p><zz a='1'  b=\"2\"><y/></zz></body></article>\n"),
         std::string("<article xmlns:xs=\"urn:example:xs\">\n  <xs:info  xs:kind='k'/>\n"
-                    "  stray <!-- c --> text\n</article>\n")}) {
+                    "  stray <!-- c --> text\n</article>\n"),
+        // A CR that a reference puts around stray text is white space there too.
+        std::string("<article> &#13;stray&#13;<body/></article>\n")}) {
     SCOPED_TRACE(document);
     EXPECT_EQ(article::ReadString(document, layout), article::ReadString(document));
     EXPECT_EQ(article::WriteString(article::ReadString(document, layout)), document);
