@@ -1,13 +1,13 @@
+// What a struct keeps beside its fields, read where a document holds any:
+// the order of its children where it departs from the fields', unknown
+// content, markup, namespaces and prefixes as written, and the layout.
+
 #include <algorithm>
 
 #include "field_values.h"
 #include "platform/utf8_text.h"
 #include "typed_reader.h"
 #include "xml_text.h"
-
-// What a struct keeps beside its fields, read where a document holds any:
-// the order of its children where it departs from the fields', unknown
-// content, markup, namespaces and prefixes as written, and the layout.
 
 namespace tessaform {
 namespace detail {
