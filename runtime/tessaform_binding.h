@@ -338,7 +338,7 @@ constexpr FieldTable Attribute(const char* uri, const char* localName, const cha
   return RowOf<Member>(FieldTable::kAttribute, uri, localName, written, nullptr);
 }
 
-// A child element of a value.
+// A child element that holds a value.
 template <auto Member>
 constexpr FieldTable Element(const char* uri, const char* localName, const char* written) {
   static_assert(!FieldOf<Member>::kStruct,

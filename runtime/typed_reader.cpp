@@ -510,10 +510,6 @@ void Reader::Store(const FieldTable& field, void* object, std::string_view text)
 void Reader::OtherCharacters(std::string_view text, bool isCdata) {
   if (frames_.empty()) return;
   Frame& frame = frames_.back();
-  if (!options_.keepLayout && frame.kind == FrameKind::kValue) {
-    AppendToValue(frame.target, text);
-    return;
-  }
   const FieldTable* content = frame.kind == FrameKind::kStruct ? frame.type->content : nullptr;
   if (HoldsMarkup(frame)) {
     if (isCdata) {
@@ -529,14 +525,13 @@ void Reader::OtherCharacters(std::string_view text, bool isCdata) {
     return;
   } else if (frame.kind == FrameKind::kValue) {
     AppendToValue(frame.target, text);
-    frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
+    if (options_.keepLayout) frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
     return;
   } else if (content) {
     text_ += text;
     if (options_.keepLayout) {
       frame.cdata = frame.cdata == 0 && isCdata ? 1 : 2;
-      // The struct's text in its place among its children, or its layout.
-      if (content) KeepText(frame, text, isCdata);
+      KeepText(frame, text, isCdata);  // the struct's text in its place among its children
     }
   } else if (frame.kind == FrameKind::kStruct) {
     KeepText(frame, text, isCdata);
