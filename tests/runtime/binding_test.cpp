@@ -335,21 +335,34 @@ TEST(BindingReadTest, NeverReadsAnExternalEntity) {
   EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
 }
 
+// Of text, and of elements without any, which libxml2 2.9 refuses itself
+// as a loop of references, and the reader's count would refuse too, each
+// element counting as a node of libxml2's own tree.
 TEST(BindingReadTest, StopsAnEntityBombFast) {
-  std::string xml = "<!DOCTYPE orders [<!ENTITY a0 'lol'>";
-  for (int i = 1; i < 10; ++i) {
-    const std::string previous = "&a" + std::to_string(i - 1) + ";";
-    xml += "<!ENTITY a" + std::to_string(i) + " '";
-    for (int j = 0; j < 10; ++j) xml += previous;
-    xml += "'>";
+  const auto bomb = [](const std::string& inner, const std::string& use) {
+    std::string xml = "<!DOCTYPE orders [<!ENTITY a0 \"" + inner + "\">";
+    for (int i = 1; i < 10; ++i) {
+      const std::string previous = "&a" + std::to_string(i - 1) + ";";
+      xml += "<!ENTITY a" + std::to_string(i) + " '";
+      for (int j = 0; j < 10; ++j) xml += previous;
+      xml += "'>";
+    }
+    return xml + "]><orders xmlns='urn:example:orders'><order id='1'>" + use + "</order></orders>";
+  };
+  const struct {
+    std::string xml;
+    const char* path;
+  } bombs[] = {
+      {bomb("lol", "<customer>&a9;</customer>"), "/orders/order/customer"},
+      {bomb("<item sku='s'/>", "<customer>c</customer><amount>1</amount>&a9;"),
+       "/orders/order"},
+  };
+  for (const auto& b : bombs) {
+    const auto start = std::chrono::steady_clock::now();
+    const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(b.xml); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(error.path().rfind(b.path, 0), 0u) << error.what();
   }
-  xml +=
-      "]><orders xmlns='urn:example:orders'><order id='1'><customer>&a9;</customer>"
-      "</order></orders>";
-  const auto start = std::chrono::steady_clock::now();
-  const tessaform::ReadError error = ErrorOf([&] { orders::ReadString(xml); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(error.path(), "/orders/order/customer") << error.what();
 }
 
 // No loop and no nesting: one entity of 100 KB, referenced again and again.
